@@ -1,0 +1,207 @@
+#include "data/logparam.h"
+
+#include <cmath>
+#include <limits>
+
+const QStringList defaultGraphColours = {
+    QStringLiteral("#ff0000"), QStringLiteral("#0000ff"), QStringLiteral("#4caf50"),
+    QStringLiteral("#e91e63"), QStringLiteral("#03a9f4"), QStringLiteral("#8bc34a"),
+    QStringLiteral("#9c27b0"), QStringLiteral("#00bcd4"), QStringLiteral("#cddc39"),
+    QStringLiteral("#673ab7"), QStringLiteral("#009688"), QStringLiteral("#ffeb3b"),
+    QStringLiteral("#3f51b5"), QStringLiteral("#ff5722"), QStringLiteral("#795548")};
+
+std::atomic<int> graphColourIndex{0};
+
+namespace {
+constexpr int initialCapacity = 100000;
+}
+
+QColor LogParam::takeDefaultColour()
+{
+    const int size = defaultGraphColours.size();
+    int taken = graphColourIndex.load();
+    int next;
+    do {
+        // A counter set from outside to a stray value still yields a valid colour.
+        if (taken < 0 || taken >= size)
+            taken = 0;
+        next = taken + 1 == size ? 0 : taken + 1;
+    } while (!graphColourIndex.compare_exchange_weak(taken, next));
+    return QColor(defaultGraphColours.at(taken));
+}
+
+LogParam::LogParam()
+    : colour(takeDefaultColour()), graphData(new QCPGraphDataContainer)
+{
+    samples.reserve(initialCapacity);
+}
+
+void LogParam::addValue(double value)
+{
+    samples.push_back(value);
+    end = count;
+    ++count;
+}
+
+void LogParam::appendTime(const QDateTime &stamp)
+{
+    timeStamps.append(stamp);
+}
+
+void LogParam::clampRange()
+{
+    const int last = nSamples() - 1;
+    if (last < 0) {
+        begin = end = scan = 0;
+        count = 0;
+        return;
+    }
+    begin = qBound(0, begin, last);
+    end = qBound(begin, end, last);
+    scan = qBound(begin, scan, end);
+    count = end - begin + 1;
+}
+
+void LogParam::setRange(int newBegin, int newEnd, int newScan)
+{
+    begin = newBegin;
+    end = newEnd;
+    scan = newScan;
+    clampRange();
+    dirty = true;
+}
+
+void LogParam::setScan(int newScan)
+{
+    scan = newScan;
+    clampRange();
+    dirty = true;
+}
+
+void LogParam::setPwmRate(int pointsPerSecond)
+{
+    if (pointsPerSecond > 0)
+        keyStep = 1000.0 / pointsPerSecond;
+    dirty = true;
+}
+
+void LogParam::formatValue(double value, const QString &format)
+{
+    const bool hex = format == QLatin1String("Hex");
+    const bool bits = format == QLatin1String("Bits");
+    if (format == QLatin1String("Double")) {
+        valueText = QString::number(value, 'f', 4);
+        return;
+    }
+    if (!hex && !bits)
+        return;
+    quint16 n = 0;
+    if (std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0)
+        n = static_cast<quint16>(static_cast<qint32>(value) & 0xFFFF);
+    if (hex) {
+        valueText = QStringLiteral("0x") + QStringLiteral("%1").arg(n, 4, 16, QLatin1Char('0')).toUpper();
+        return;
+    }
+    const QString digits = QStringLiteral("%1").arg(n, 16, 2, QLatin1Char('0'));
+    valueText = digits.mid(0, 4) + QLatin1Char(' ') + digits.mid(4, 4) + QLatin1Char(' ')
+                + digits.mid(8, 4) + QLatin1Char(' ') + digits.mid(12, 4) + QLatin1Char('b');
+}
+
+QSharedPointer<QCPGraphDataContainer> LogParam::data()
+{
+    if (!dirty)
+        return graphData;
+    clampRange();
+    graphData->clear();
+    if (count > 0) {
+        QVector<QCPGraphData> points;
+        points.reserve(count);
+        int k = 0;
+        const double divisor = std::pow(2.0, iq);
+        auto add = [&](int sample, double key) {
+            double value = samples[static_cast<size_t>(sample)] * multiplier;
+            if (iqEnabled)
+                value /= divisor;
+            points.append(QCPGraphData(key, value));
+        };
+        if (scan == begin) {
+            for (int i = begin; i <= end; ++i)
+                add(i, i * keyStep + keyOffset);
+        } else {
+            for (int i = scan; i <= end; ++i, ++k)
+                add(i, k * keyStep + keyOffset);
+            for (int i = begin; i < scan; ++i, ++k)
+                add(i, k * keyStep + keyOffset);
+        }
+        if (keyStep >= 0) {
+            // Keys rise (or stay) with the point number: the points are already in order.
+            graphData->add(points, true);
+        } else {
+            // Falling keys: one at a time, as the container orders them itself.
+            for (const QCPGraphData &point : qAsConst(points))
+                graphData->add(point);
+        }
+    }
+    dirty = false;
+    return graphData;
+}
+
+double LogParam::indexOfKey(double key) const
+{
+    if (keyStep == 0 || !std::isfinite(keyStep))
+        return 0;
+    return (key - keyOffset) / keyStep;
+}
+
+double LogParam::startKey() const
+{
+    return graphData->isEmpty() ? 0.0 : graphData->constBegin()->key;
+}
+
+double LogParam::lastKey() const
+{
+    return graphData->isEmpty() ? 0.0 : (graphData->constEnd() - 1)->key;
+}
+
+int LogParam::nPoints() const
+{
+    return count;
+}
+
+int LogParam::nSamples() const
+{
+    return static_cast<int>(samples.size());
+}
+
+double LogParam::pointKey(int point) const
+{
+    const int size = graphData->size();
+    if (size == 0)
+        return 0.0;
+    point = qBound(0, point, size - 1);
+    return graphData->at(point)->key;
+}
+
+double LogParam::pointVal(int point) const
+{
+    if (count <= 0 || samples.empty())
+        return 0.0;
+    long long offset = (static_cast<long long>(point) + scan - begin) % count;
+    if (offset < 0)
+        offset += count;
+    const long long index = begin + offset;
+    if (index < 0 || index >= static_cast<long long>(samples.size()))
+        return 0.0;
+    return samples[static_cast<size_t>(index)];
+}
+
+QDateTime LogParam::dateTimeAt(double position) const
+{
+    const double shifted = position + 0.5;
+    if (!std::isfinite(shifted) || shifted <= -1.0 || shifted >= 2147483647.0)
+        return QDateTime();
+    const int i = static_cast<int>(shifted);
+    if (timeStamps.isEmpty() || i < 0 || i >= timeStamps.size())
+        return QDateTime();
+    return timeStamps.at(i);
+}

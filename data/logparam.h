@@ -1,0 +1,78 @@
+#ifndef VORANTIX_LOGPARAM_H
+#define VORANTIX_LOGPARAM_H
+
+#include <QColor>
+#include <QDateTime>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <qcustomplot.h>
+
+#include <atomic>
+#include <vector>
+
+// The 15 default graph colours, used in order and again from the first after the last.
+extern const QStringList defaultGraphColours;
+// Next default colour to hand out; readers set it to 0 before they create a file's parameters.
+extern std::atomic<int> graphColourIndex;
+
+// One loaded parameter: a column of a text log, a word of a binary log row, or a channel.
+class LogParam
+{
+public:
+    LogParam();
+
+    void addValue(double value);
+    void appendTime(const QDateTime &stamp);
+
+    void setRange(int begin, int end, int scan);
+    void setScan(int scan);
+    void setPwmRate(int pointsPerSecond);
+
+    void formatValue(double value, const QString &format);
+    QSharedPointer<QCPGraphDataContainer> data();
+
+    double indexOfKey(double key) const;
+    double startKey() const;
+    double lastKey() const;
+    int nPoints() const;
+    int nSamples() const;
+    double pointKey(int point) const;
+    double pointVal(int point) const;
+    QDateTime dateTimeAt(double position) const;
+
+    // The colour the next new parameter takes; advances the shared counter in one step.
+    static QColor takeDefaultColour();
+
+    QString name;
+    QColor colour;
+    bool enabled = true;
+    bool altAxis = false;
+    bool iqEnabled = false;
+    int iq = 0;
+    double multiplier = 1.0;
+    int axis = 0;
+    int count = 0;
+    int begin = 0;
+    int end = 0;
+    int scan = 0;
+    double currentValue = 0;
+    double keyOffset = 0;
+    double keyStep = 1.0;
+    int keysInMsec = 1;
+    int layer = 0;
+    QString dataType = QStringLiteral("Double");
+    QString valueText;
+    std::vector<double> samples;
+    bool isTimeColumn = false;
+    QVector<QDateTime> timeStamps;
+    QSharedPointer<QCPGraphDataContainer> graphData;
+    bool dirty = true;
+
+private:
+    void clampRange();
+};
+
+#endif

@@ -1,0 +1,90 @@
+#ifndef VORANTIX_FILEOPERATIONS_H
+#define VORANTIX_FILEOPERATIONS_H
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QFile;
+class QProgressDialog;
+class LogParam;
+struct ConfigEntry;
+class AdvOpenSettingsDlg;
+
+// The file layer: every log is read and every export, config, view and dictionary
+// file is written or read through one object of this class. Its members are spread
+// over one .cpp per concern (open and progress, config files, text logs, LeCroy
+// merge, binary logs, CSV export, CSDF export); the format work itself is done by
+// widget-free cores that these members wrap with dialogs, boxes and settings.
+class FileOperations : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileOperations(QObject *parent = nullptr);
+    ~FileOperations() override;
+
+    // Open dispatch (fileoperations.cpp)
+    QVector<LogParam *> *open(const QString &path, int filterIndex);
+    void clearData();
+
+    // Text logs (textlog.cpp, changelog.cpp)
+    QString readText(QFile &file, const QString &format);
+    QString readPermanentLog(QFile &file, const QString &format);
+    QString readChangeLog(QFile &file, const QString &format, AdvOpenSettingsDlg *dialog);
+
+    // LeCroy channel merge (lecroymerge.cpp)
+    int mergeLecroy(const QStringList &inputs, QString &outputPath);
+
+    // Binary logs (binlog.cpp)
+    QString readBin(QFile &file);
+
+    // CSV data export (csvexport.cpp)
+    void save(const QString &path, const QVector<LogParam *> &parameters);
+
+    // CSDF export (csdfexport.cpp)
+    void exportCsdf(const QString &suffix, const QVector<LogParam *> &parameters, const QString &sourceName);
+    QPair<int, QString> exportCsdfFile(const QString &suffix, const QVector<LogParam *> &parameters,
+                                       const QString &name, const QString &path);
+
+    // Config, view and dictionary files (configfiles.cpp)
+    void exportConfig(QString path, const QVector<LogParam *> &parameters);
+    QVector<ConfigEntry *> *importConfig(const QString &path);
+    void exportLayout(QString path, const QVector<LogParam *> &parameters);
+    QVector<ConfigEntry *> *importLayout(const QString &path);
+    void clearConfig();
+    void clearLayout();
+    void createDictionary(const QString &path, const QVector<LogParam *> &parameters);
+    void editDictionary(const QString &path);
+
+    // A window-modal progress dialog (0..100 %, "Отмена", shown after the progress
+    // delay) whose Cancel sets cancelRequested; null in batch mode. The caller deletes it.
+    QProgressDialog *createProgressDialog(const QString &label);
+
+    // How long a long operation runs before its progress dialog appears (ms).
+    // Process-wide; 2000 in the program, tests shorten it to drive Cancel.
+    static int progressDelay();
+    static void setProgressDelay(int milliseconds);
+
+    QVector<LogParam *> *params = nullptr;
+    QVector<ConfigEntry *> *configEntries = nullptr;
+    QVector<ConfigEntry *> *layoutEntries = nullptr;
+    bool cancelRequested = false;
+    bool batchMode = false;
+    AdvOpenSettingsDlg *advDialog = nullptr;
+    quint32 pointCounter = 0;
+
+signals:
+    void newStatus(const QString &msg, int timeout);
+
+private:
+    void setCancelFlag();
+};
+
+// Suffixes the automatic filter accepts, in this order: "bin", "csv", "dat".
+extern const QStringList logFileSuffixes;
+// The file-dialog filter text of log files (nine entries, each followed by ";;").
+extern const QString logFileFilter;
+
+#endif
