@@ -1,0 +1,4 @@
+// Placeholder until the plot road is built.
+#include "plot/mainwindow.h"
+
+void MainWindow::on_actionOpen_triggered() {}
