@@ -167,6 +167,17 @@ private:
     void showLogFile(const QString &path);
 
     // Plot road helpers
+    void markLowestLayer();
+    void takeLayerOut(QCPAxisRect *layer);
+    void putLayerBack(QCPAxisRect *layer);
+    void applyLayerRule(int row);
+    void finishLayerChange(int startCount);
+    void moveGraphToLayer(int row, QCPAxisRect *target);
+    void dropGraphs();
+    void setDragZoomDirection(bool zoom);
+    void placeCursorAtMouse(const QMouseEvent *e);
+    void stepCursor(bool right);
+    void showCurrentParameter();
 };
 
 #endif

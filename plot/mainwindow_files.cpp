@@ -1,4 +1,46 @@
-// Placeholder until the plot road is built.
 #include "plot/mainwindow.h"
 
-void MainWindow::on_actionOpen_triggered() {}
+#include "data/datamodel.h"
+#include "data/settings.h"
+#include "files/fileoperations.h"
+#include "ui_mainwindow.h"
+
+#include <QDebug>
+#include <QFileDialog>
+
+void MainWindow::on_actionOpen_triggered()
+{
+    Settings *settings = Settings::instance();
+    const QString start = settings ? settings->value(Settings::LastFile).toString() : QString();
+    QString chosenFilter;
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл"), start,
+                                                      logFileFilter, &chosenFilter);
+    if (path.isEmpty())
+        return;
+
+    const int filterIndex = logFileFilter.split(QStringLiteral(";;"), Qt::KeepEmptyParts).indexOf(chosenFilter);
+    qDebug() << "Selected filter index:" << filterIndex;
+    QVector<LogParam *> *list = fileOps->open(path, filterIndex);
+    if (!list)
+        return;
+
+    const bool autoX = ui->checkAutoscaleX->isChecked();
+    const bool autoY = ui->checkAutoscaleY->isChecked();
+    ui->checkAutoscaleX->setChecked(true);
+    ui->checkAutoscaleY->setChecked(true);
+    model->setParameters(list);
+    ui->checkAutoscaleX->setChecked(autoX);
+    ui->checkAutoscaleY->setChecked(autoY);
+
+    ui->selectTimeLine->clear();
+    ui->selectTimeLine->addItem(QStringLiteral("None"));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->hasTimeStamps(row))
+            ui->selectTimeLine->addItem(model->paramNameAt(row), row);
+    }
+
+    if (ui->checkCursor->isChecked()) {
+        on_checkCursor_clicked(false);
+        on_checkCursor_clicked(true);
+    }
+}

@@ -1,0 +1,26 @@
+#ifndef VORANTIX_PLOTLAYERS_H
+#define VORANTIX_PLOTLAYERS_H
+
+#include <QList>
+
+class QCustomPlot;
+class QCPAxisRect;
+class QCPItemTracer;
+class QCPLegend;
+
+// Small look-ups over the main window's plot that several of its concerns share.
+namespace PlotLayers {
+
+// The legend of a layer: element 0 of its inset layout.
+QCPLegend *legendOf(QCPAxisRect *layer);
+// A layer is present while it sits in the plot layout; taken-out layers are not.
+bool isPresent(QCustomPlot *plot, QCPAxisRect *layer);
+// The tracers on the drawing layer "tracers", in row order.
+QList<QCPItemTracer *> tracers(QCustomPlot *plot);
+// A double as an int without undefined behaviour: truncated toward zero, clamped
+// to the int range, 0 for NaN.
+int truncatedInt(double value);
+
+} // namespace PlotLayers
+
+#endif
