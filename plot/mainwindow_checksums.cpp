@@ -1,11 +1,77 @@
 #include "plot/mainwindow.h"
 
+#include "data/datamodel.h"
+#include "data/logparam.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+char flagByte(bool flag)
+{
+    return flag ? 1 : 0;
+}
+
+char lowByte(int value)
+{
+    return static_cast<char>(value & 0xFF);
+}
+
+// The whole multiplier, not only its integer part: a change from 1.2 to 1.7 must
+// count as a config change like any other edit the config file would store.
+void appendDouble(QByteArray &bytes, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const quint64 little = qToLittleEndian(bits);
+    bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+}
+
+quint16 checksumOf(const QByteArray &bytes)
+{
+    return qChecksum(bytes.constData(), static_cast<uint>(bytes.size()), Qt::ChecksumIso3309);
+}
+
+} // namespace
+
 quint16 MainWindow::calcParamChecksum()
 {
-    return 0;
+    const QVector<LogParam *> params = model->getLogData();
+    quint16 crc = 0;
+    if (!params.isEmpty()) {
+        QByteArray bytes;
+        for (const LogParam *p : params) {
+            bytes.append(flagByte(p->enabled));
+            bytes.append(p->name.toUtf8());
+            bytes.append(p->colour.name().toUtf8());
+            bytes.append(flagByte(p->iqEnabled));
+            bytes.append(lowByte(p->iq));
+            appendDouble(bytes, p->multiplier);
+            bytes.append(flagByte(p->altAxis));
+            bytes.append(p->dataType.toUtf8());
+        }
+        crc = checksumOf(bytes);
+    }
+    qDebug() << "Config checksum:" << crc;
+    return crc;
 }
 
 quint16 MainWindow::calcLayoutSettingsChecksum()
 {
-    return 0;
+    const QVector<LogParam *> params = model->getLogData();
+    quint16 crc = 0;
+    if (!params.isEmpty()) {
+        QByteArray bytes;
+        for (const LogParam *p : params) {
+            bytes.append(flagByte(p->altAxis));
+            bytes.append(lowByte(p->layer));
+        }
+        crc = checksumOf(bytes);
+    }
+    qDebug() << "View checksum:" << crc;
+    return crc;
 }

@@ -11,6 +11,7 @@
 #define VORANTIX_TEST_MAIN(TestObject)                                                     \
     int main(int argc, char *argv[])                                                       \
     {                                                                                      \
+        Q_INIT_RESOURCE(resources);                                                        \
         App app(argc, argv);                                                               \
         app.settings = new Settings(&app);                                                 \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                           \

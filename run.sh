@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vorantix in Release and starts it on the
+# current display.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); cannot show the window." >&2
+  exit 1
+fi
+
+scripts/install-deps
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORANTIX_BUILD_TESTS=OFF -DVORANTIX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-release -j "$jobs" --target vorantix
+
+exec build-release/vorantix "$@"
