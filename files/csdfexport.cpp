@@ -1,10 +1,74 @@
-// Placeholder until this format is built.
 #include "files/fileoperations.h"
 
-#include "data/configentry.h"
 #include "data/logparam.h"
+#include "files/csdfwriter.h"
+#include "files/exportsink.h"
 
-#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSaveFile>
 
-void FileOperations::exportCsdf(const QString &, const QVector<LogParam *> &, const QString &) {}
-QPair<int, QString> FileOperations::exportCsdfFile(const QString &, const QVector<LogParam *> &, const QString &, const QString &) { return qMakePair(2, QString()); }
+#include <memory>
+
+void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *> &parameters,
+                                const QString &sourceName)
+{
+    if (parameters.isEmpty()) {
+        if (!batchMode)
+            QMessageBox::warning(nullptr, QStringLiteral("Ошибка экспорта"), QStringLiteral("Данные для экспорта пусты."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    if (batchMode)
+        return;
+    const QString answer = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Сохранение файла"),
+                                                        QFileInfo(sourceName).completeBaseName(), suffix);
+    if (answer.isEmpty())
+        return;
+    const QString target = answer + suffix;
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    std::unique_ptr<QProgressDialog> progressDialog(
+        createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
+    ExportProgress progress;
+    progress.cancelled = [this] {
+        if (!cancelRequested)
+            return false;
+        cancelRequested = false;
+        return true;
+    };
+    if (progressDialog)
+        progress.percent = [&progressDialog](int percent) { progressDialog->setValue(percent); };
+    const CsdfWriter::Result result =
+        CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), &progress);
+    progressDialog.reset();
+    // A cancelled export still ends with "#;" and is kept; a failed write is not.
+    if (!result.writeFailed)
+        file.commit();
+}
+
+QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const QVector<LogParam *> &parameters,
+                                                   const QString &name, const QString &path)
+{
+    if (parameters.isEmpty())
+        return qMakePair(1, QStringLiteral("Ошибка экспорта: Данные для экспорта пусты."));
+    if (path.isEmpty() || name.isEmpty())
+        return qMakePair(2, QStringLiteral("Ошибка переданных значений. Путь: ") + path
+                                + QStringLiteral(", Имя файла: ") + name);
+    QSaveFile file(path + suffix);
+    if (!file.open(QIODevice::WriteOnly))
+        return qMakePair(2, file.errorString());
+    const CsdfWriter::Result result = CsdfWriter::write(file, parameters, name);
+    if (result.writeFailed) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return qMakePair(2, error);
+    }
+    if (!file.commit())
+        return qMakePair(2, file.errorString());
+    return qMakePair(0, QString());
+}

@@ -1,0 +1,30 @@
+#ifndef VORANTIX_CSDFWRITER_H
+#define VORANTIX_CSDFWRITER_H
+
+#include <QDateTime>
+#include <QVector>
+
+class LogParam;
+class QIODevice;
+struct ExportProgress;
+
+// A CSDF file: the "#H" header naming the source, the time of writing, the node
+// count and the first and last key; "#N" with the names; one "#C" record per point
+// of the first parameter (key 'e' 7 and the node count, then the raw values 'f' 7);
+// "#;" at the end, after a cancel too. Numbers read as QString::number writes them.
+class CsdfWriter
+{
+public:
+    struct Result
+    {
+        int points = 0;        // "#C" records written
+        bool cancelled = false;
+        bool writeFailed = false;
+    };
+
+    static Result write(QIODevice &device, const QVector<LogParam *> &parameters, const QString &sourceName,
+                        const QDateTime &now = QDateTime::currentDateTime(),
+                        const ExportProgress *progress = nullptr);
+};
+
+#endif

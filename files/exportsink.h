@@ -1,0 +1,44 @@
+#ifndef VORANTIX_EXPORTSINK_H
+#define VORANTIX_EXPORTSINK_H
+
+#include <QByteArray>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+// How a long export reports back: `cancelled` is asked before every row (true ends
+// the file there), `percent` hears each new whole percentage above 0. Either may be
+// empty, as in batch mode.
+struct ExportProgress
+{
+    std::function<bool()> cancelled;
+    std::function<void(int)> percent;
+};
+
+// Collects the text of an export file in a buffer of its own and hands it to the
+// device in large pieces, so that rows can be formatted in place. A failed write
+// is remembered; the writers stop at it and the caller reads the device's error.
+class ExportSink
+{
+public:
+    explicit ExportSink(QIODevice &device);
+
+    // Room for at least `bytes` more; write there and then call advance.
+    char *room(int bytes);
+    void advance(char *end) { used = static_cast<size_t>(end - buffer.data()); }
+    void append(const char *data, int size);
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+
+    bool flush();
+    bool failed() const { return error; }
+
+private:
+    QIODevice &device;
+    std::vector<char> buffer;
+    size_t used = 0;
+    bool error = false;
+};
+
+#endif

@@ -1,0 +1,42 @@
+#ifndef VORANTIX_TESTS_CANCELONSHOW_H
+#define VORANTIX_TESTS_CANCELONSHOW_H
+
+#include <QApplication>
+#include <QObject>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+// Presses Cancel on the first progress dialog that shows, at the first pass of the
+// event loop after it appears (the dialog's own setValue runs that pass). Quicker
+// than DialogScript's 20 ms poll, which a fast export may finish within.
+class CancelOnShow : public QObject
+{
+public:
+    CancelOnShow()
+    {
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (dialog && dialog->isVisible()) {
+                    timer.stop();
+                    cancelled = true;
+                    // cancel() alone resets the dialog without emitting canceled();
+                    // the button is what the user presses.
+                    if (auto *button = dialog->findChild<QPushButton *>())
+                        button->click();
+                    return;
+                }
+            }
+        });
+        timer.start();
+    }
+
+    bool cancelled = false;
+
+private:
+    QTimer timer;
+};
+
+#endif

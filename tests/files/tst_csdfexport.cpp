@@ -1,0 +1,399 @@
+#include "data/logparam.h"
+#include "files/csdfwriter.h"
+#include "files/fileoperations.h"
+
+#include "cancelonshow.h"
+#include "dialogscript.h"
+#include "paramfactory.h"
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What a CSDF reader of its own makes of a file, knowing nothing of the writer.
+struct CsdfFile
+{
+    QMap<QString, QString> keys; // KEY='value' pairs of the #H block
+    QStringList names;
+    struct Record
+    {
+        double key = 0;
+        int nodes = 0;
+        QVector<double> values;
+    };
+    QVector<Record> records;
+    bool endedProperly = false;
+    QString fault;
+};
+
+CsdfFile parseCsdf(const QByteArray &bytes)
+{
+    CsdfFile f;
+    if (!bytes.endsWith('\n')) {
+        f.fault = QStringLiteral("last line without line feed");
+        return f;
+    }
+    const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
+    int i = 0;
+    if (lines.value(i++) != "#H") {
+        f.fault = QStringLiteral("no #H");
+        return f;
+    }
+    const QRegularExpression pair(QStringLiteral("([A-Z]+)='([^']*)'"));
+    for (; i < lines.size() && lines[i] != "#N"; ++i) {
+        auto it = pair.globalMatch(QString::fromLatin1(lines[i]));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            f.keys.insert(m.captured(1), m.captured(2));
+        }
+    }
+    if (i++ >= lines.size()) {
+        f.fault = QStringLiteral("no #N");
+        return f;
+    }
+    const QRegularExpression name(QStringLiteral("'\"([^\"]*)\"'"));
+    auto it = name.globalMatch(QString::fromLatin1(lines.value(i++)));
+    while (it.hasNext())
+        f.names.append(it.next().captured(1));
+    for (; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (line == "#;") {
+            f.endedProperly = i == lines.size() - 1;
+            break;
+        }
+        const QList<QByteArray> head = line.split(' ');
+        if (head.size() != 3 || head[0] != "#C" || i + 1 >= lines.size()) {
+            f.fault = QStringLiteral("bad record at line %1").arg(i + 1);
+            return f;
+        }
+        CsdfFile::Record r;
+        r.key = head[1].toDouble();
+        r.nodes = head[2].toInt();
+        for (const QByteArray &v : lines[++i].split(' '))
+            r.values.append(v.toDouble());
+        f.records.append(r);
+    }
+    return f;
+}
+
+QVector<LogParam *> threePoints()
+{
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("U1"), {1, 2, 3}),
+                             ParamFactory::make(QStringLiteral("I2"), {10, 20, 30})};
+    return list;
+}
+
+} // namespace
+
+class TestCsdfExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { graphColourIndex = 0; }
+
+    void writesTheExampleFile();
+    void readsBackWithAnIndependentParser();
+    void onePointGivesEqualEnds();
+    void keysFollowScanStartAndShortParametersWrap();
+    void valuesAreRawSamples();
+    void batchRefusesBadArguments_data();
+    void batchRefusesBadArguments();
+    void batchReportsUnwritableTarget();
+    void failedWriteIsReported();
+    void interactiveEmptyListWarns();
+    void interactiveCancelledSaveWritesNothing();
+    void interactiveAlwaysAppendsSuffix();
+    void interactiveCancelEndsFileProperly();
+};
+
+void TestCsdfExport::writesTheExampleFile()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = threePoints();
+    FileOperations files;
+    const QPair<int, QString> result =
+        files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("run.bin"), dir.filePath("out"));
+    QCOMPARE(result.first, 0);
+    QCOMPARE(result.second, QString());
+    const QList<QByteArray> lines = TestWorkDir::read(dir.filePath("out.csd")).split('\n');
+    QCOMPARE(lines.size(), 19); // 18 lines and the empty text after the last line feed
+    QCOMPARE(lines[0], QByteArray("#H"));
+    QCOMPARE(lines[1], QByteArray("SOURCE='ADVANCED ANALYSIS OPTIMIZER' VERSION='PROG_VERSION_STR'"));
+    QCOMPARE(lines[2], QByteArray("TITLE='** CSDF File generated from run.bin  **'"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^TIME='\\d\\d:\\d\\d:\\d\\d' DATE='[1-9]\\d?/[1-9]\\d?/\\d{4}' "
+                                               "TEMPERATURE='27'$"))
+                 .match(QString::fromLatin1(lines[3]))
+                 .hasMatch(),
+             lines[3].constData());
+    QCOMPARE(lines[4], QByteArray("ANALYSIS='Transient Analysis' SERIALNO=''"));
+    QCOMPARE(lines[5], QByteArray("COMPLEXVALUES='NO' NODES='2'"));
+    QCOMPARE(lines[6], QByteArray("SWEEPVAR='Time' SWEEPMODE='VAR_STEP'"));
+    QCOMPARE(lines[7], QByteArray("XBEGIN='0.000000e+00' XEND='2.000000e+00'"));
+    QCOMPARE(lines[8], QByteArray("FORMAT='0 VOLTSorAMPS;EFLOAT : NODEorBRANCH;NODE '"));
+    QCOMPARE(lines[9], QByteArray("#N"));
+    QCOMPARE(lines[10], QByteArray("'\"U1\"' '\"I2\"'"));
+    QCOMPARE(lines[11], QByteArray("#C 0.0000000e+00 2"));
+    QCOMPARE(lines[12], QByteArray("1.0000000 10.0000000"));
+    QCOMPARE(lines[13], QByteArray("#C 1.0000000e+00 2"));
+    QCOMPARE(lines[16], QByteArray("3.0000000 30.0000000"));
+    QCOMPARE(lines[17], QByteArray("#;"));
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::readsBackWithAnIndependentParser()
+{
+    TestWorkDir dir;
+    // Keys of a 1024 points/s log hit the halfway rounding of the 'e' format.
+    QVector<double> a, b;
+    for (int i = 0; i < 500; ++i) {
+        a.append((i - 250) / 256.0);
+        b.append(i * 10.0 / 32768);
+    }
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("Скорость"), a, 1000.0 / 1024),
+                             ParamFactory::make(QStringLiteral("B"), b, 1000.0 / 1024)};
+    FileOperations files;
+    QCOMPARE(files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("log.bin"), dir.filePath("x")).first, 0);
+    const QByteArray bytes = TestWorkDir::read(dir.filePath("x.csd"));
+    const CsdfFile f = parseCsdf(bytes);
+    QVERIFY2(f.fault.isEmpty(), qPrintable(f.fault));
+    QVERIFY(f.endedProperly);
+    QCOMPARE(f.keys.value("NODES"), QStringLiteral("2"));
+    QCOMPARE(f.keys.value("XBEGIN"), QStringLiteral("0.000000e+00"));
+    QCOMPARE(f.keys.value("XEND"), QString::number(499 * 1000.0 / 1024, 'e', 6));
+    // Names go out in the program's code page.
+    QVERIFY(bytes.contains(QByteArray("'\"\xD1\xEA\xEE\xF0\xEE\xF1\xF2\xFC\"' '\"B\"'")));
+    QCOMPARE(f.records.size(), 500);
+    for (int i = 0; i < 500; ++i) {
+        const CsdfFile::Record &r = f.records[i];
+        QCOMPARE(r.nodes, 2);
+        QCOMPARE(r.values.size(), 2);
+        QCOMPARE(QString::number(r.key, 'e', 7), QString::number(list[0]->pointKey(i), 'e', 7));
+        QCOMPARE(r.values[0], std::round(a[i] * 1e7) / 1e7);
+    }
+    // Each number exactly as QString::number gives it.
+    const QByteArray record = "#C " + QString::number(3 * 1000.0 / 1024, 'e', 7).toLatin1() + " 2\n"
+                              + QString::number(a[3], 'f', 7).toLatin1() + ' '
+                              + QString::number(b[3], 'f', 7).toLatin1() + '\n';
+    QVERIFY(bytes.contains(record));
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::onePointGivesEqualEnds()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("P"), {5}, 1.0, 2.5)};
+    FileOperations files;
+    QCOMPARE(files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("n"), dir.filePath("one")).first, 0);
+    const CsdfFile f = parseCsdf(TestWorkDir::read(dir.filePath("one.csd")));
+    QVERIFY2(f.fault.isEmpty(), qPrintable(f.fault));
+    QCOMPARE(f.records.size(), 1);
+    QCOMPARE(f.keys.value("XBEGIN"), QStringLiteral("2.500000e+00"));
+    QCOMPARE(f.keys.value("XEND"), QStringLiteral("2.500000e+00"));
+    QVERIFY(f.endedProperly);
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::keysFollowScanStartAndShortParametersWrap()
+{
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), {0, 1, 2, 3, 4, 5, 6}, 10, 100),
+                             ParamFactory::make(QStringLiteral("B"), {7, 8})};
+    list[0]->setRange(2, 6, 4);
+    list[0]->data();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const CsdfWriter::Result result = CsdfWriter::write(buffer, list, QStringLiteral("s"));
+    QCOMPARE(result.points, 5);
+    const CsdfFile f = parseCsdf(buffer.data());
+    QVERIFY2(f.fault.isEmpty(), qPrintable(f.fault));
+    const double keys[] = {100, 110, 120, 130, 140};
+    const double first[] = {4, 5, 6, 2, 3};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(f.records[i].key, keys[i]);
+        QCOMPARE(f.records[i].values[0], first[i]);
+        QCOMPARE(f.records[i].values[1], list[1]->pointVal(i));
+    }
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::valuesAreRawSamples()
+{
+    QVector<LogParam *> plain{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
+    QVector<LogParam *> scaled{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
+    scaled[0]->multiplier = 2;
+    scaled[0]->iqEnabled = true;
+    scaled[0]->iq = 1;
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+    QBuffer a, b;
+    a.open(QIODevice::WriteOnly);
+    b.open(QIODevice::WriteOnly);
+    CsdfWriter::write(a, plain, QStringLiteral("s"), when);
+    CsdfWriter::write(b, scaled, QStringLiteral("s"), when);
+    QCOMPARE(b.data(), a.data());
+    QVERIFY(a.data().contains("\nTIME='03:04:05' DATE='1/2/2026' TEMPERATURE='27'\n"));
+    QVERIFY(a.data().contains("\n-3.0000000\n"));
+    qDeleteAll(plain);
+    qDeleteAll(scaled);
+}
+
+void TestCsdfExport::batchRefusesBadArguments_data()
+{
+    QTest::addColumn<bool>("withParameters");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no parameters") << false << "n" << "p" << 1
+                                   << QStringLiteral("Ошибка экспорта: Данные для экспорта пусты.");
+    QTest::newRow("empty path") << true << "run" << "" << 2
+                                << QStringLiteral("Ошибка переданных значений. Путь: , Имя файла: run");
+    QTest::newRow("empty name") << true << "" << "out" << 2
+                                << QStringLiteral("Ошибка переданных значений. Путь: out, Имя файла: ");
+}
+
+void TestCsdfExport::batchRefusesBadArguments()
+{
+    QFETCH(bool, withParameters);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    TestWorkDir dir;
+    QVector<LogParam *> list;
+    if (withParameters)
+        list = threePoints();
+    FileOperations files;
+    files.batchMode = true;
+    const QPair<int, QString> result = files.exportCsdfFile(QStringLiteral(".csd"), list, name, path);
+    QCOMPARE(result.first, code);
+    QCOMPARE(result.second, message);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::batchReportsUnwritableTarget()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = threePoints();
+    FileOperations files;
+    files.batchMode = true;
+    const QPair<int, QString> result =
+        files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("n"), dir.filePath("missing/out"));
+    QCOMPARE(result.first, 2);
+    QVERIFY(!result.second.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath("missing/out.csd")));
+    qDeleteAll(list);
+}
+
+namespace {
+// A device that takes the first bytes and then refuses, as a full disk does.
+class FullDevice : public QIODevice
+{
+public:
+    qint64 room = 100;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (size > room)
+            return -1;
+        room -= size;
+        return size;
+    }
+};
+} // namespace
+
+void TestCsdfExport::failedWriteIsReported()
+{
+    QVector<LogParam *> list = threePoints();
+    FullDevice device;
+    device.open(QIODevice::WriteOnly);
+    const CsdfWriter::Result result = CsdfWriter::write(device, list, QStringLiteral("n"));
+    QVERIFY(result.writeFailed);
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::interactiveEmptyListWarns()
+{
+    TestWorkDir dir;
+    FileOperations files;
+    DialogScript script;
+    script.messageBox();
+    files.exportCsdf(QStringLiteral(".csd"), {}, QStringLiteral("run.bin"));
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка экспорта|Данные для экспорта пусты.")});
+}
+
+void TestCsdfExport::interactiveCancelledSaveWritesNothing()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = threePoints();
+    FileOperations files;
+    DialogScript script;
+    script.fileDialog(QString());
+    files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::interactiveAlwaysAppendsSuffix()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = threePoints();
+    FileOperations files;
+    QString proposed;
+    const QString typed = dir.filePath("typed.csd");
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        proposed = edit->text();
+        dialog->selectFile(typed);
+        edit->setText(typed);
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("/logs/run.1.bin"));
+    QCOMPARE(proposed, QStringLiteral("run.1"));
+    QVERIFY(QFile::exists(dir.filePath("typed.csd.csd")));
+    QVERIFY(TestWorkDir::read(dir.filePath("typed.csd.csd")).contains("generated from /logs/run.1.bin  **"));
+    qDeleteAll(list);
+}
+
+void TestCsdfExport::interactiveCancelEndsFileProperly()
+{
+    TestWorkDir dir;
+    QVector<double> samples(20000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = i;
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    FileOperations files;
+    FileOperations::setProgressDelay(0);
+    DialogScript script;
+    script.fileDialog(dir.filePath("cut"));
+    CancelOnShow cancel;
+    files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
+    FileOperations::setProgressDelay(2000);
+    QVERIFY(cancel.cancelled);
+    QVERIFY(!files.cancelRequested);
+    const CsdfFile f = parseCsdf(TestWorkDir::read(dir.filePath("cut.csd")));
+    QVERIFY2(f.fault.isEmpty(), qPrintable(f.fault));
+    QVERIFY(f.endedProperly);
+    QVERIFY2(f.records.size() > 0 && f.records.size() < samples.size(), qPrintable(QString::number(f.records.size())));
+    QCOMPARE(f.records.last().values.value(0), double(f.records.size() - 1));
+    qDeleteAll(list);
+}
+
+VORANTIX_TEST_MAIN(TestCsdfExport)
+#include "tst_csdfexport.moc"
