@@ -1,9 +1,20 @@
-// Placeholder until this format is built.
 #include "files/fileoperations.h"
 
-#include "data/configentry.h"
-#include "data/logparam.h"
+#include "files/advopensettingsdlg.h"
+#include "files/textlogopen.h"
+#include "files/textlogreader.h"
 
 #include <QFile>
 
-QString FileOperations::readChangeLog(QFile &, const QString &, AdvOpenSettingsDlg *) { return QStringLiteral("Формат пока не поддерживается"); }
+QString FileOperations::readChangeLog(QFile &file, const QString &format, AdvOpenSettingsDlg *dialog)
+{
+    TextLogOptions options;
+    options.changeLog = true;
+    if (dialog) {
+        options.generatedAxis = dialog->needCoreAxis();
+        options.absentMode = dialog->getAbsentMode();
+        options.absentValue = dialog->getAbsentValue();
+        options.absentSymbol = dialog->getAbsentSymbol();
+    }
+    return readTextLogFile(*this, file, format, options);
+}

@@ -1,0 +1,251 @@
+#include "files/textlogreader.h"
+
+#include "data/logparam.h"
+#include "files/numberparse.h"
+#include "platform/codepage.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QTextCodec>
+
+#include <cstring>
+
+namespace {
+
+enum CellKind { PlainCell, FormulaCell, DateCell };
+
+const char *findByte(const char *p, const char *end, char c)
+{
+    const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
+    return hit ? static_cast<const char *>(hit) : end;
+}
+
+} // namespace
+
+QString TextLogReader::decode(const char *begin, const char *end) const
+{
+    const int size = static_cast<int>(end - begin);
+    if (codec)
+        return codec->toUnicode(begin, size);
+    return CodePage::decode(begin, size);
+}
+
+QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
+                                const Progress &progress, quint32 &pointCounter)
+{
+    const char delimiter = layout.delimiter;
+    const int parameters = list.size();
+    const double size = static_cast<double>(layout.size);
+    std::vector<double> previous(static_cast<size_t>(parameters), 0.0);
+    std::vector<std::vector<double> *> columns;
+    for (LogParam *param : list)
+        columns.push_back(&param->samples);
+
+    std::vector<char> buffer(static_cast<size_t>(qMax(blockSize, pending.size() - layout.dataOffset + 1)));
+    size_t have = static_cast<size_t>(pending.size() - layout.dataOffset);
+    std::memcpy(buffer.data(), pending.constData() + layout.dataOffset, have);
+    pending.clear();
+    size_t pos = 0;
+    bool atEnd = false;
+    qint64 charsRead = 0;
+    qint64 rowIndex = 0;
+
+    auto processLine = [&](const char *s, const char *e) -> bool {
+        if (e > s && e[-1] == '\r')
+            --e;
+        charsRead += (e - s) + 2;
+        if (progress && !progress(static_cast<int>(static_cast<double>(charsRead) * 100.0 / size)))
+            return false;
+        if (e == s)
+            return true;
+        const bool firstRow = rowIndex == 0;
+
+        if (rowIndex < 2) {
+            double x = 0;
+            if (options.generatedAxis) {
+                x = pointCounter++;
+            } else {
+                const char *p = s;
+                // A row that ends before its time cell gives the time 0.
+                for (int column = 0; p <= e; ++column) {
+                    const char *cellEnd = findByte(p, e, delimiter);
+                    if (column == layout.timeColumn) {
+                        x = NumberParse::cellToDouble(p, cellEnd, delimiter);
+                        break;
+                    }
+                    p = cellEnd + 1;
+                }
+            }
+            x *= layout.keyFactor;
+            if (rowIndex == 0) {
+                for (LogParam *param : list)
+                    param->keyOffset = x;
+            } else {
+                const double step = x - list.first()->keyOffset;
+                for (LogParam *param : list)
+                    param->keyStep = step;
+            }
+        }
+
+        const char *p = s;
+        bool more = true;
+        for (int column = 0; column < layout.leading && more; ++column) {
+            const char *cellEnd = findByte(p, e, delimiter);
+            if (cellEnd == e)
+                more = false;
+            else
+                p = cellEnd + 1;
+        }
+        for (int i = 0; i < parameters; ++i) {
+            double value = 0;
+            int kind = PlainCell;
+            const char *cellBegin = e;
+            const char *cellEnd = e;
+            // A row that ends early reads as empty cells for the rest of the columns.
+            if (more) {
+                cellBegin = p;
+                cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
+                if (!cellEnd) {
+                    cellEnd = findByte(p, e, delimiter);
+                    value = convertCell(p, cellEnd, list.at(i), firstRow, kind);
+                }
+                if (cellEnd == e)
+                    more = false;
+                else
+                    p = cellEnd + 1;
+            }
+            if (options.changeLog) {
+                if (cellIsMark(cellBegin, cellEnd, value, kind))
+                    value = previous[static_cast<size_t>(i)];
+                previous[static_cast<size_t>(i)] = value;
+            }
+            columns[static_cast<size_t>(i)]->push_back(value);
+        }
+        ++rowIndex;
+        return true;
+    };
+
+    for (;;) {
+        const char *base = buffer.data();
+        const char *nl = static_cast<const char *>(std::memchr(base + pos, '\n', have - pos));
+        if (!nl) {
+            if (atEnd) {
+                if (pos < have && !processLine(base + pos, base + have))
+                    return QStringLiteral("Отмена");
+                break;
+            }
+            // Keep the started line and fill the rest of the buffer behind it.
+            std::memmove(buffer.data(), base + pos, have - pos);
+            have -= pos;
+            pos = 0;
+            if (have == buffer.size())
+                buffer.resize(buffer.size() * 2);
+            const qint64 n = device.read(buffer.data() + have, static_cast<qint64>(buffer.size() - have));
+            if (n <= 0)
+                atEnd = true;
+            else
+                have += static_cast<size_t>(n);
+            continue;
+        }
+        if (!processLine(base + pos, nl))
+            return QStringLiteral("Отмена");
+        pos = static_cast<size_t>(nl - base) + 1;
+    }
+
+    for (LogParam *param : list) {
+        param->count = static_cast<int>(param->samples.size());
+        param->end = param->count > 0 ? param->count - 1 : 0;
+    }
+    return QString();
+}
+
+double TextLogReader::convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind)
+{
+    kind = PlainCell;
+    if (begin == end)
+        return 0.0;
+    const size_t size = static_cast<size_t>(end - begin);
+    if (std::memchr(begin, '=', size)) {
+        kind = FormulaCell;
+        return convertFormula(decode(begin, end), param, firstRow);
+    }
+    // Only a 24-character cell can be a date: the expression waits behind that check.
+    if (size == 24 && begin[2] == '/') {
+        const QString text = decode(begin, end);
+        if (dateExpression.match(text).hasMatch()) {
+            kind = DateCell;
+            return convertDate(text, param);
+        }
+        return NumberParse::toDouble(text);
+    }
+    return NumberParse::toDouble(decode(begin, end));
+}
+
+double TextLogReader::convertFormula(const QString &cell, LogParam *param, bool firstRow)
+{
+    QString raw = cell.left(cell.indexOf(QLatin1Char('/')));
+    raw.replace(QLatin1Char('='), QLatin1Char(' '));
+    raw.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double value = raw.toDouble();
+    if (firstRow) {
+        const QStringList parts = cell.split(formulaSeparators, Qt::KeepEmptyParts);
+        if (parts.size() >= 5) {
+            param->iqEnabled = parts.at(2).toInt() == 2;
+            param->iq = parts.at(3).toInt();
+            param->multiplier = NumberParse::toDouble(parts.at(4));
+            param->dirty = true;
+        }
+    }
+    return value;
+}
+
+double TextLogReader::convertDate(const QString &cell, LogParam *param)
+{
+    QString text = cell;
+    text.replace(QLatin1Char(' '), QLatin1Char('/'));
+    text.replace(QLatin1Char(':'), QLatin1Char('/'));
+    const QStringList d = text.split(QLatin1Char('/'));
+    const QString iso = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                            .arg(d.at(2), d.at(1), d.at(0), d.at(3), d.at(4), d.at(5), d.at(6).mid(1));
+    const QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    param->enabled = false;
+    param->isTimeColumn = true;
+    // 31/02 or day 00 match the expression but name no day: no stamp, value 0.
+    if (!stamp.isValid()) {
+        param->appendTime(QDateTime());
+        return 0.0;
+    }
+    param->appendTime(stamp);
+    return static_cast<double>(stamp.toSecsSinceEpoch());
+}
+
+bool TextLogReader::cellIsMark(const char *begin, const char *end, double value, int kind) const
+{
+    switch (options.absentMode) {
+    case 1:
+        return begin == end;
+    case 2:
+        return value == static_cast<double>(options.absentValue);
+    case 3: {
+        const QString &symbol = options.absentSymbol;
+        if (symbol.isEmpty())
+            return begin == end;
+        QString text;
+        if (kind == DateCell) {
+            text = decode(begin, end);
+            text.replace(QLatin1Char(' '), QLatin1Char('/'));
+            text.replace(QLatin1Char(':'), QLatin1Char('/'));
+        } else {
+            // No character of the code pages takes more than four bytes.
+            if (end - begin > 4 * symbol.size())
+                return false;
+            text = decode(begin, end);
+            if (kind != FormulaCell)
+                text.replace(QLatin1Char(','), QLatin1Char('.'));
+        }
+        return text == symbol;
+    }
+    default:
+        return false;
+    }
+}
