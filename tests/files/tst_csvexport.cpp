@@ -1,0 +1,308 @@
+#include "data/logparam.h"
+#include "data/settings.h"
+#include "files/fileoperations.h"
+#include "files/savefiledialog.h"
+#include "platform/codepage.h"
+#include "platform/decimalseparator.h"
+
+#include "cancelonshow.h"
+#include "dialogscript.h"
+#include "paramfactory.h"
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QLocale localeWithSeparator(const QString &separator)
+{
+    return separator == QLatin1String(",") ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+}
+
+// Answers the save dialog: which files, and optionally other paths; records the
+// proposed paths.
+DialogScript::Answer answerSaveDialog(bool raw, bool calc, QStringList *proposed = nullptr,
+                                      const QString &rawPath = QString(), const QString &calcPath = QString())
+{
+    return [=](QWidget *w) {
+        auto *dialog = qobject_cast<SaveFileDialog *>(w);
+        if (!dialog)
+            return false;
+        auto *leBase = dialog->findChild<QLineEdit *>(QStringLiteral("leBase"));
+        auto *leCalc = dialog->findChild<QLineEdit *>(QStringLiteral("leCalc"));
+        if (proposed)
+            *proposed = QStringList{leBase->text(), leCalc->text()};
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbBase"))->setChecked(raw);
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbCalc"))->setChecked(calc);
+        if (!rawPath.isEmpty())
+            leBase->setText(rawPath);
+        if (!calcPath.isEmpty())
+            leCalc->setText(calcPath);
+        dialog->accept();
+        return true;
+    };
+}
+
+QList<QByteArray> lines(const QString &path)
+{
+    QByteArray bytes = TestWorkDir::read(path);
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return bytes.split('\n');
+}
+
+// U and I of the example: two points, keys 0 and 0.5.
+QVector<LogParam *> example()
+{
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("U"), {1.5, 3}, 0.5),
+                             ParamFactory::make(QStringLiteral("I"), {2, 4}, 0.5)};
+    list[0]->iqEnabled = true;
+    list[0]->iq = 3;
+    list[0]->multiplier = 0.5;
+    return list;
+}
+
+} // namespace
+
+class TestCsvExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { graphColourIndex = 0; }
+    void cleanup() { setSystemLocaleSource({}); }
+
+    void writesTheExampleFiles();
+    void onlyCalcFile();
+    void proposedNames_data();
+    void proposedNames();
+    void numberTexts_data();
+    void numberTexts();
+    void cancelShortensOnlyTheFirstFile();
+    void emptyListWarns();
+    void unopenableFileIsSkipped();
+    void readsBackThroughTheTextReader();
+};
+
+void TestCsvExport::writesTheExampleFiles()
+{
+    TestWorkDir dir;
+    setSystemLocaleSource([] { return localeWithSeparator(QStringLiteral(",")); });
+    QVector<LogParam *> list = example();
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(dir.filePath("out.csv"), list);
+
+    const QList<QByteArray> raw = lines(dir.filePath("out.csv"));
+    QCOMPARE(raw.size(), 3);
+    QCOMPARE(raw[0], CodePage::encode(QStringLiteral("№ точки;Время, мсек;U;I")));
+    QCOMPARE(raw[0].at(0), '\xB9'); // the program's 8-bit code page
+    QCOMPARE(raw[1], QByteArray("0;0;1,5;2"));
+    QCOMPARE(raw[2], QByteArray("1;0,5;3;4"));
+    const QList<QByteArray> calc = lines(dir.filePath("out_calc.csv"));
+    QCOMPARE(calc.size(), 3);
+    QCOMPARE(calc[0], raw[0]);
+    QCOMPARE(calc[1], QByteArray("0;0;= 1,5 / 2^3 * 0.5;= 2 / 1^0 * 1"));
+    QCOMPARE(calc[2], QByteArray("1;0,5;= 3 / 2^3 * 0.5;= 4 / 1^0 * 1"));
+    QVERIFY(TestWorkDir::read(dir.filePath("out.csv")).endsWith("3;4\n"));
+
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("out.csv"));
+    QCOMPARE(status[1][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("out_calc.csv"));
+    QCOMPARE(status[1][1].toInt(), 5000);
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("out_calc.csv"));
+    qDeleteAll(list);
+}
+
+void TestCsvExport::onlyCalcFile()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = example();
+    FileOperations files;
+    DialogScript script;
+    script.add(answerSaveDialog(false, true));
+    files.save(dir.filePath("only.csv"), list);
+    QVERIFY(!QFile::exists(dir.filePath("only.csv")));
+    QVERIFY(QFile::exists(dir.filePath("only_calc.csv")));
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("only_calc.csv"));
+    qDeleteAll(list);
+}
+
+void TestCsvExport::proposedNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("calc");
+    QTest::newRow("last suffix only") << "D:/logs/run.1.csv" << "D:/logs/run.1.csv" << "D:/logs/run.1_calc.csv";
+    QTest::newRow("no suffix") << "D:/logs/run" << "D:/logs/run.csv" << "D:/logs/run_calc.csv";
+    QTest::newRow("dot in the folder only") << "D:/lo.gs/run" << "D:/lo.gs/run.csv" << "D:/lo.gs/run_calc.csv";
+}
+
+void TestCsvExport::proposedNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, raw);
+    QFETCH(QString, calc);
+    TestWorkDir dir;
+    QVector<LogParam *> list = example();
+    FileOperations files;
+    QStringList proposed;
+    QString title;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<SaveFileDialog *>(w);
+        if (!dialog)
+            return false;
+        proposed = QStringList{dialog->findChild<QLineEdit *>(QStringLiteral("leBase"))->text(),
+                               dialog->findChild<QLineEdit *>(QStringLiteral("leCalc"))->text()};
+        title = dialog->windowTitle();
+        dialog->reject();
+        return true;
+    });
+    files.save(path, list);
+    QCOMPARE(proposed, (QStringList{raw, calc}));
+    QCOMPARE(title, QStringLiteral("Выбор формата сохранения данных"));
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
+    qDeleteAll(list);
+}
+
+void TestCsvExport::numberTexts_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::newRow("small number, comma") << "," << 0.00001 << QByteArray("1e-05");
+    QTest::newRow("small fraction, comma") << "," << 0.000025 << QByteArray("2,5e-05");
+    QTest::newRow("half, comma") << "," << 0.5 << QByteArray("0,5");
+    QTest::newRow("half, full stop") << "." << 0.5 << QByteArray("0.5");
+    QTest::newRow("ten digits") << "," << 3.14159265358979 << QByteArray("3,141592654");
+    QTest::newRow("large") << "," << 1e21 << QByteArray("1e+21");
+    QTest::newRow("negative zero") << "," << -0.0 << QByteArray("0");
+    QTest::newRow("halfway rounds away") << "," << -1234567.8125 << QByteArray("-1234567,813");
+}
+
+void TestCsvExport::numberTexts()
+{
+    QFETCH(QString, separator);
+    QFETCH(double, value);
+    QFETCH(QByteArray, cell);
+    TestWorkDir dir;
+    setSystemLocaleSource([separator] { return localeWithSeparator(separator); });
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("V"), {value})};
+    FileOperations files;
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(dir.filePath("n.csv"), list);
+    QCOMPARE(lines(dir.filePath("n.csv")).value(1), QByteArray("0;0;") + cell);
+    QCOMPARE(lines(dir.filePath("n_calc.csv")).value(1), QByteArray("0;0;= ") + cell + " / 1^0 * 1");
+    qDeleteAll(list);
+}
+
+void TestCsvExport::cancelShortensOnlyTheFirstFile()
+{
+    TestWorkDir dir;
+    QVector<double> samples(20000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = i;
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    FileOperations::setProgressDelay(0);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    CancelOnShow cancel;
+    files.save(dir.filePath("c.csv"), list);
+    FileOperations::setProgressDelay(2000);
+    QVERIFY(cancel.cancelled);
+
+    const QList<QByteArray> raw = lines(dir.filePath("c.csv"));
+    QVERIFY2(raw.size() > 1 && raw.size() < samples.size() + 1, qPrintable(QString::number(raw.size())));
+    const int lastRow = raw.size() - 2;
+    QCOMPARE(raw.last(), QByteArray::number(lastRow) + ';' + QByteArray::number(lastRow) + ';'
+                             + QByteArray::number(lastRow));
+    QCOMPARE(lines(dir.filePath("c_calc.csv")).size(), samples.size() + 1);
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("c.csv"));
+    QVERIFY(!files.cancelRequested);
+    qDeleteAll(list);
+}
+
+void TestCsvExport::emptyListWarns()
+{
+    TestWorkDir dir;
+    FileOperations files;
+    DialogScript script;
+    script.messageBox();
+    files.save(dir.filePath("e.csv"), {});
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка экпортирования|Отсутствуют данные для экспорта")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestCsvExport::unopenableFileIsSkipped()
+{
+    TestWorkDir dir;
+    QVector<LogParam *> list = example();
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true, nullptr, dir.filePath("missing/raw.csv")));
+    files.save(dir.filePath("u.csv"), list);
+    QVERIFY(QFile::exists(dir.filePath("u_calc.csv")));
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("u_calc.csv"));
+    qDeleteAll(list);
+}
+
+void TestCsvExport::readsBackThroughTheTextReader()
+{
+    TestWorkDir dir;
+    setSystemLocaleSource([] { return localeWithSeparator(QStringLiteral(",")); });
+    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("U"), {1.5, -3, 0.00001, 12345.678}, 0.5, 10),
+                             ParamFactory::make(QStringLiteral("I"), {2, 4, -32768, 65535}, 0.5, 10),
+                             ParamFactory::make(QStringLiteral("T"), {0.25, 0.5, 0.75, 1}, 0.5, 10)};
+    list[0]->iqEnabled = true;
+    list[0]->iq = 3;
+    list[0]->multiplier = 0.5;
+    list[2]->iq = 2;
+    list[2]->multiplier = 1.25e-3;
+    FileOperations files;
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(dir.filePath("rt.csv"), list);
+
+    for (const QString &name : {QStringLiteral("rt.csv"), QStringLiteral("rt_calc.csv")}) {
+        FileOperations reader;
+        reader.batchMode = true;
+        QFile file(dir.filePath(name));
+        const QString error = reader.readText(file, QStringLiteral("auto"));
+        if (error == QLatin1String("Формат пока не поддерживается"))
+            QSKIP("The text log reader is not built yet");
+        QCOMPARE(error, QString());
+        QVERIFY(reader.params);
+        QCOMPARE(reader.params->size(), list.size());
+        const bool calc = name.contains(QLatin1String("_calc"));
+        for (int i = 0; i < list.size(); ++i) {
+            const LogParam *back = reader.params->at(i);
+            QCOMPARE(back->name, list[i]->name);
+            QCOMPARE(back->samples, list[i]->samples);
+            QCOMPARE(back->keyOffset, 10.0);
+            QCOMPARE(back->keyStep, 0.5);
+            if (calc) {
+                QCOMPARE(back->iqEnabled, list[i]->iqEnabled);
+                QCOMPARE(back->iq, list[i]->iq);
+                QCOMPARE(back->multiplier, list[i]->multiplier);
+            }
+        }
+    }
+    qDeleteAll(list);
+}
+
+VORANTIX_TEST_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"
