@@ -127,6 +127,9 @@ void MainWindow::initUi()
     ui->splitter_2->setStyleSheet(
         QStringLiteral("QSplitter::handle {image: url(:/icons/icons/handle_h.png);height: 8px;width: 15px;}"));
     ui->splitter_2->setSizes({INT_MAX, 0});
+    // The splitter would weigh its panes by their size hints, and the plot's scroll
+    // area hints almost nothing: split by the panes' stretch factors, 2 : 6.
+    ui->splitter->setSizes({2 * 200, 6 * 200});
 
     setWindowTitle(QStringLiteral("Vorantix"));
     resize(1600, 900);

@@ -9,7 +9,9 @@ SliderButton::SliderButton(QWidget *parent) : QCheckBox(parent) {}
 
 QSize SliderButton::sizeHint() const
 {
-    const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(text());
+    // Measured on this widget's device, so that the hint matches what paintEvent
+    // draws even where the screen's DPI differs from the default one.
+    const int textWidth = QFontMetrics(QApplication::font(), this).horizontalAdvance(text());
     return QSize(textWidth != 0 ? textWidth + 40 : 32, 16);
 }
 

@@ -88,7 +88,7 @@ void TestSliderButton::sizeHint()
     QFETCH(QString, text);
     SliderButton slider;
     slider.setText(text);
-    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(text);
+    const int width = QFontMetrics(QApplication::font(), &slider).horizontalAdvance(text);
     QCOMPARE(slider.sizeHint(), QSize(text.isEmpty() ? 32 : width + 40, 16));
 }
 
