@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QSplitter>
 
 class TestOpenLog : public QObject
 {
@@ -232,9 +233,14 @@ void TestOpenLog::screenshot()
     PlotWindow pw;
     pw.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&pw.w()));
+    // Table and plot 2 : 6, as the form's stretch factors ask.
+    auto *splitter = pw.child<QSplitter>("splitter");
+    const int total = splitter->width() - splitter->handleWidth();
+    splitter->setSizes({total * 2 / 8, total * 6 / 8});
     open(pw, QStringLiteral("plot/data/two_layers.csv"));
 
-    // Valve and Pump on a second layer, as a move would put them.
+    // Valve and Pump on a second layer, as a move would put them; the 0/1 valve on
+    // that layer's alternate axis.
     QCPAxisRect *second = pw.w().createAxisRect();
     pw.moveToLayer(2, second, 1);
     pw.moveToLayer(3, second, 1);
@@ -244,6 +250,7 @@ void TestOpenLog::screenshot()
         owned.emplace_back(new ConfigEntry);
         owned.back()->enabled = pw.param(row)->enabled;
         owned.back()->layer = pw.param(row)->layer;
+        owned.back()->altAxis = row == 2;
         view.append(owned.back().get());
     }
     pw.model()->setLayout(&view);
