@@ -15,4 +15,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORANTIX_BUILD_TESTS=OFF -DVORANTIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-release -j "$jobs" --target vorantix
 
-exec build-release/vorantix "$@"
+# The program keeps "settings", "Dictionaries" and "Configs" in its working
+# directory; the build folder keeps them out of the source tree.
+cd build-release
+exec ./vorantix "$@"
