@@ -12,7 +12,7 @@ fi
 scripts/install-deps
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORANTIX_BUILD_TESTS=OFF -DVORANTIX_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$jobs" --target vorantix
 
 # The program keeps "settings", "Dictionaries" and "Configs" in its working
