@@ -2,9 +2,12 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -12,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 blockSize = 4 << 20; // even, so blocks never split a word
+constexpr qint64 blockSize = 8 << 20; // even, so blocks never split a word
 
 // The samples of a large file fill hundreds of MB of fresh memory, and the first
 // touch of each 4 KiB page costs more than decoding it; large pages cut that down.
@@ -31,14 +34,66 @@ void preferLargePages(std::vector<double> &column)
 #endif
 }
 
-// Decodes whole words of one block into the columns, carrying the column index
-// and the write positions from block to block.
+// Sizes the reserved columns; the zeros also fill an incomplete last row. For a
+// large log the system clears the fresh pages on first touch, which several
+// threads do faster than one.
+void sizeColumns(std::vector<std::vector<double>> &columns, size_t rows, size_t threads)
+{
+    threads = std::min(threads, columns.size());
+    if (threads < 2) {
+        for (std::vector<double> &c : columns)
+            c.resize(rows);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j = next++; j < columns.size(); j = next++)
+            columns[j].resize(rows);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &h : helpers)
+        h.join();
+}
+
+template <bool tms, bool isSigned>
+inline double wordAt(const unsigned char *bytes)
+{
+    const unsigned word = tms ? (unsigned(bytes[0]) << 8) | bytes[1] : (unsigned(bytes[1]) << 8) | bytes[0];
+    return isSigned ? double(std::int16_t(std::uint16_t(word))) : double(word);
+}
+
+// Decodes consecutive words into the columns, carrying the column index and the
+// write positions. Whole rows go tile by tile and column by column, so that each
+// column is written in long runs rather than one value in every N.
 template <bool tms, bool isSigned>
 void decode(const unsigned char *bytes, qint64 words, double **out, int columnCount, int &column)
 {
-    for (qint64 k = 0; k < words; ++k, bytes += 2) {
-        const unsigned word = tms ? (unsigned(bytes[0]) << 8) | bytes[1] : (unsigned(bytes[1]) << 8) | bytes[0];
-        *out[column]++ = isSigned ? double(std::int16_t(std::uint16_t(word))) : double(word);
+    for (; words > 0 && column != 0; --words, bytes += 2) {
+        *out[column]++ = wordAt<tms, isSigned>(bytes);
+        if (++column == columnCount)
+            column = 0;
+    }
+    const qint64 rows = words / columnCount;
+    const qint64 stride = 2 * qint64(columnCount);
+    constexpr qint64 tile = 256;
+    for (qint64 first = 0; first < rows; first += tile) {
+        const qint64 length = qMin(tile, rows - first);
+        for (int j = 0; j < columnCount; ++j) {
+            const unsigned char *from = bytes + first * stride + 2 * j;
+            double *to = out[j] + first;
+            for (qint64 r = 0; r < length; ++r, from += stride)
+                to[r] = wordAt<tms, isSigned>(from);
+        }
+    }
+    for (int j = 0; j < columnCount; ++j)
+        out[j] += rows;
+    bytes += rows * stride;
+    words -= rows * columnCount;
+    for (; words > 0; --words, bytes += 2) {
+        *out[column]++ = wordAt<tms, isSigned>(bytes);
         if (++column == columnCount)
             column = 0;
     }
@@ -51,6 +106,47 @@ Decoder decoderFor(bool tms, bool isSigned)
     if (tms)
         return isSigned ? &decode<true, true> : &decode<true, false>;
     return isSigned ? &decode<false, true> : &decode<false, false>;
+}
+
+// Decodes `count` words that start at word `first` of the stream into their places.
+void decodeRange(Decoder decoder, const unsigned char *bytes, qint64 first, qint64 count,
+                 const std::vector<double *> &columns)
+{
+    const int n = static_cast<int>(columns.size());
+    const qint64 row = first / n;
+    int column = static_cast<int>(first % n);
+    std::vector<double *> out(columns.size());
+    for (int j = 0; j < n; ++j)
+        out[static_cast<size_t>(j)] = columns[static_cast<size_t>(j)] + row + (j < column ? 1 : 0);
+    decoder(bytes, count, out.data(), n, column);
+}
+
+// Writing the samples is bound by the memory bandwidth of one core, so a block is
+// shared out among several threads, each taking a stretch of words of its own.
+void decodeBlock(Decoder decoder, const unsigned char *bytes, qint64 first, qint64 count,
+                 const std::vector<double *> &columns, size_t threads)
+{
+    if (threads < 2) {
+        decodeRange(decoder, bytes, first, count, columns);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const qint64 share = (count + static_cast<qint64>(threads) - 1) / static_cast<qint64>(threads);
+    for (qint64 from = share; from < count; from += share) {
+        const qint64 length = qMin(share, count - from);
+        helpers.emplace_back([=, &columns] { decodeRange(decoder, bytes + 2 * from, first + from, length, columns); });
+    }
+    decodeRange(decoder, bytes, first, qMin(share, count), columns);
+    for (std::thread &h : helpers)
+        h.join();
+}
+
+size_t threadsFor(qint64 samples)
+{
+    if (samples < (qint64(4) << 20))
+        return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min<size_t>(cores > 0 ? cores : 1, 8);
 }
 
 } // namespace
@@ -82,17 +178,18 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
         return result;
     }
 
+    const size_t threads = threadsFor(rows * n);
     std::vector<double *> out(static_cast<size_t>(n));
     std::vector<char> block;
     try {
         result.columns.resize(static_cast<size_t>(n));
-        for (int j = 0; j < n; ++j) {
-            std::vector<double> &c = result.columns[static_cast<size_t>(j)];
+        for (std::vector<double> &c : result.columns) {
             c.reserve(static_cast<size_t>(rows));
             preferLargePages(c);
-            c.resize(static_cast<size_t>(rows));
-            out[static_cast<size_t>(j)] = c.data();
         }
+        sizeColumns(result.columns, static_cast<size_t>(rows), threads);
+        for (int j = 0; j < n; ++j)
+            out[static_cast<size_t>(j)] = result.columns[static_cast<size_t>(j)].data();
         block.resize(static_cast<size_t>(qMin(blockSize, words * 2)));
     } catch (const std::bad_alloc &) {
         result.columns.clear();
@@ -102,7 +199,7 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
 
     const Decoder decoder = decoderFor(options.tms, options.isSigned);
     qint64 left = words * 2; // the odd last byte is never read
-    int column = 0;
+    qint64 first = 0;
     while (left > 0) {
         const qint64 wanted = qMin(left, static_cast<qint64>(block.size()));
         qint64 got = 0;
@@ -115,7 +212,8 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
             result.error = r < 0 ? device.errorString() : QStringLiteral("Нет данных для чтения");
             return result;
         }
-        decoder(reinterpret_cast<const unsigned char *>(block.data()), got / 2, out.data(), n, column);
+        decodeBlock(decoder, reinterpret_cast<const unsigned char *>(block.data()), first, got / 2, out, threads);
+        first += got / 2;
         left -= got;
     }
     // The fill of an incomplete last row is already there: resize gave zeros.
