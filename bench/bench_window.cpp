@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSplitter>
 #include <QWindow>
 
 #include <qcustomplot.h>
@@ -72,14 +71,6 @@ int runWindowBench(const QStringList &args)
     waitExposed.start();
     while ((!window.windowHandle() || !window.windowHandle()->isExposed()) && waitExposed.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-
-    // The table and the plot share the splitter 2 : 6, as the form's stretch
-    // factors ask; the first layout pass does not always get there by itself.
-    if (auto *splitter = window.findChild<QSplitter *>(QStringLiteral("splitter"))) {
-        const int total = splitter->width() - splitter->handleWidth();
-        splitter->setSizes({total * 2 / 8, total * 6 / 8});
-    }
-    settle();
 
     QElapsedTimer load;
     load.start();

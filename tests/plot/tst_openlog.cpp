@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QSplitter>
 
 class TestOpenLog : public QObject
 {
@@ -233,10 +232,6 @@ void TestOpenLog::screenshot()
     PlotWindow pw;
     pw.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&pw.w()));
-    // Table and plot 2 : 6, as the form's stretch factors ask.
-    auto *splitter = pw.child<QSplitter>("splitter");
-    const int total = splitter->width() - splitter->handleWidth();
-    splitter->setSizes({total * 2 / 8, total * 6 / 8});
     open(pw, QStringLiteral("plot/data/two_layers.csv"));
 
     // Valve and Pump on a second layer, as a move would put them; the 0/1 valve on
