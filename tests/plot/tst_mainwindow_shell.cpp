@@ -40,6 +40,7 @@ private slots:
 
     void firstWindowOfTheProcessTakesTheVersionedTitle();
     void laterWindowsKeepTheProgramName();
+    void signalsAndSlotsInTheirFixedOrder();
     void membersAfterConstruction();
     void createsTheWorkingFolders();
     void plotLayersInOrderWithBuffers();
@@ -100,6 +101,77 @@ void TestMainWindowShell::laterWindowsKeepTheProgramName()
     MainWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Vorantix"));
     QCOMPARE(appVersion, QStringLiteral("1.1.33\r\n"));
+}
+
+void TestMainWindowShell::signalsAndSlotsInTheirFixedOrder()
+{
+    const QStringList expected = {
+        "valuesChanged",
+        "rangeChanged",
+        "setDataToPlot",
+        "updateDataToPlot",
+        "autoRescale",
+        "changeRange",
+        "changeSelection",
+        "restoreLayoutOrder",
+        "resetLayout",
+        "selectAxes",
+        "showContextMenu",
+        "insertGraph",
+        "removeGraphs",
+        "splitGraph",
+        "moveGraphs",
+        "showGraphs",
+        "hideGraphs",
+        "showAllGraphs",
+        "hideAllGraphs",
+        "on_plotMousePress",
+        "on_plotMouseMove",
+        "on_plotMouseWheel",
+        "on_actionOpen_triggered",
+        "on_actionSave_triggered",
+        "on_actionExportCSD_triggered",
+        "on_actionCsdConvertor_triggered",
+        "on_actionCreate_dictionary_triggered",
+        "on_actionEdit_dictionary_triggered",
+        "on_actionSet_dictionary_triggered",
+        "on_actionExport_config_triggered",
+        "on_actionImport_config_triggered",
+        "on_actionReset_layout_triggered",
+        "on_actionRedraw_layout_triggered",
+        "on_actionExport_layout_triggered",
+        "on_actionImport_layout_triggered",
+        "on_checkCursor_clicked",
+        "on_checkHighlight_clicked",
+        "on_actionChange_interval_autosave_triggered",
+        "on_spinLineWidth_editingFinished",
+        "on_actionAbout_triggered",
+        "on_AllOn_pushButton_clicked",
+        "on_AllOff_pushButton_clicked",
+        "on_Refresh_pushButton_clicked",
+        "on_actionCheckUpdate_triggered",
+        "CheckUpdate",
+        "checkPatchNote",
+        "on_actionRunUpdate_triggered",
+        "on_actionCheckHistory_triggered",
+        "onDownloadError",
+        "on_selectTimeLine_currentIndexChanged",
+        "on_spinMinimalSize_valueChanged",
+        "on_checkPlotMinimalSize_stateChanged",
+        "changePlotMinSize"};
+    const QMetaObject &meta = MainWindow::staticMetaObject;
+    QStringList seen;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        seen << QString::fromLatin1(meta.method(i).name());
+    QCOMPARE(seen, expected);
+    QCOMPARE(meta.method(meta.methodOffset()).methodType(), QMetaMethod::Signal);
+    QCOMPARE(meta.method(meta.methodOffset() + 1).methodType(), QMetaMethod::Signal);
+    for (int i = meta.methodOffset() + 2; i < meta.methodCount(); ++i) {
+        QCOMPARE(meta.method(i).methodType(), QMetaMethod::Slot);
+        QCOMPARE(meta.method(i).access(), QMetaMethod::Private);
+    }
+    QCOMPARE(QString::fromLatin1(meta.method(meta.indexOfSlot("checkPatchNote(QString,QUrl)")).typeName()),
+             QStringLiteral("checkPatchResult"));
 }
 
 void TestMainWindowShell::membersAfterConstruction()
