@@ -125,6 +125,29 @@ std::vector<double> sixteenBitValues()
     return values;
 }
 
+// Values typed with a few decimals, as text logs hold them, and the neighbours of
+// the powers of ten, where the decimal exponent changes.
+std::vector<double> shortDecimals()
+{
+    std::vector<double> values;
+    std::mt19937 engine(1215);
+    std::uniform_int_distribution<int> digits(-99999999, 99999999);
+    for (int i = 0; i < 200000; ++i) {
+        const int k = digits(engine);
+        values.push_back(k / 100.0);
+        values.push_back(k / 1000.0);
+        values.push_back(k / 1e7);
+    }
+    for (int e = -30; e <= 30; ++e) {
+        const double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, 1e300));
+        values.push_back(-p);
+    }
+    return values;
+}
+
 // The time keys of a log recorded at 1024 points per second, in milliseconds.
 std::vector<double> keysOf1024PerSecond()
 {
@@ -179,6 +202,7 @@ void TestNumberFormat::matchesQtOnValueSets_data()
     QTest::newRow("random doubles") << 1;
     QTest::newRow("k/256 and k*10/32768") << 2;
     QTest::newRow("keys of 1024 points/s") << 3;
+    QTest::newRow("short decimals and powers of ten") << 4;
 }
 
 void TestNumberFormat::matchesQtOnValueSets()
@@ -187,7 +211,8 @@ void TestNumberFormat::matchesQtOnValueSets()
     const std::vector<double> values = set == 0   ? edgeValues()
                                        : set == 1 ? randomValues()
                                        : set == 2 ? sixteenBitValues()
-                                                  : keysOf1024PerSecond();
+                                       : set == 3 ? keysOf1024PerSecond()
+                                                  : shortDecimals();
     char buf[NumberFormat::bufferSize];
     for (const Format &f : formats) {
         int mismatches = 0;
