@@ -1,0 +1,327 @@
+#include "data/logparam.h"
+#include "data/settings.h"
+#include "files/advopensettingsdlg.h"
+#include "files/fileoperations.h"
+
+#include "dialogscript.h"
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QtTest>
+
+using Columns = QList<QVector<double>>;
+
+namespace {
+
+// Answers the options dialog: clicks the radio buttons, sets the marker widgets and
+// the axis option, then presses OK as the user would.
+DialogScript::Answer options(const QStringList &clicks, int number = 0, const QString &symbol = QString(),
+                             bool coreAxis = false)
+{
+    return [=](QWidget *w) {
+        auto *dialog = qobject_cast<AdvOpenSettingsDlg *>(w);
+        if (!dialog)
+            return false;
+        for (const QString &name : clicks)
+            dialog->findChild<QRadioButton *>(name)->click();
+        dialog->findChild<QSpinBox *>(QStringLiteral("valueSpin"))->setValue(number);
+        dialog->findChild<QLineEdit *>(QStringLiteral("symLine"))->setText(symbol);
+        if (coreAxis)
+            dialog->findChild<QCheckBox *>(QStringLiteral("needCoreAxis"))->click();
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        return true;
+    };
+}
+
+Columns columns(const QVector<LogParam *> &params)
+{
+    Columns out;
+    for (const LogParam *p : params)
+        out << QVector<double>(p->samples.begin(), p->samples.end());
+    return out;
+}
+
+QStringList names(const QVector<LogParam *> &params)
+{
+    QStringList out;
+    for (const LogParam *p : params)
+        out << p->name;
+    return out;
+}
+
+const QString questionOf(int count)
+{
+    return QStringLiteral("Успех|Найдено всего %1 файлов с дополнительными каналами.\n Объединить файлы в один?")
+        .arg(count);
+}
+
+} // namespace
+
+class TestTextLogInteractive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { FileOperations::setProgressDelay(2000); }
+
+    void changeLog_data();
+    void changeLog();
+    void permanentAfterSwitchingBack();
+    void rejectedOptionsCancel();
+    void progressCancelLeavesNothing();
+    void optionsDialogIsKeptUntilTheNextRead();
+    void lecroyQuestion_data();
+    void lecroyQuestion();
+    void lecroyMergeReadsTheMergedFile();
+    void lecroyWithoutUserAsksNothing();
+    void lecroyQuestionOnlyForTheLecroyFormat();
+};
+
+void TestTextLogInteractive::changeLog_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("coreAxis");
+    QTest::addColumn<Columns>("samples");
+    QTest::addColumn<double>("keyOffset");
+    QTest::addColumn<double>("keyStep");
+
+    const QStringList change{"changeLogRadio"};
+    const QStringList number{"changeLogRadio", "valueRadio"};
+    const QStringList symbol{"changeLogRadio", "symRadio"};
+    QTest::newRow("empty cell repeats") << QByteArray("t;A;B\n0;5;7\n1;;8\n2;6;\n") << change << 0 << QString() << false
+                                        << Columns{{5, 5, 6}, {7, 8, 8}} << 0.0 << 1000.0;
+    QTest::newRow("empty cell in the first row is 0")
+        << QByteArray("t;A;B\n0;;1\n1;;2\n2;4;\n") << change << 0 << QString() << false
+        << Columns{{0, 0, 4}, {1, 2, 2}} << 0.0 << 1000.0;
+    QTest::newRow("missing cells repeat") << QByteArray("t;A;B\n0;1;2\n1;3\n") << change << 0 << QString() << false
+                                          << Columns{{1, 3}, {2, 2}} << 0.0 << 1000.0;
+    QTest::newRow("time in seconds") << QByteArray("t;A\n0,5;1\n1,5;2\n") << change << 0 << QString() << false
+                                     << Columns{{1, 2}} << 500.0 << 1000.0;
+    QTest::newRow("number 0: zero and text repeat") << QByteArray("t;A\n0;5\n1;0\n2;abc\n3;7\n") << number << 0
+                                                    << QString() << false << Columns{{5, 5, 5, 7}} << 0.0 << 1000.0;
+    QTest::newRow("number 3") << QByteArray("t;A\n0;5\n1;3\n2;3,0\n3;4\n") << number << 3 << QString() << false
+                              << Columns{{5, 5, 5, 4}} << 0.0 << 1000.0;
+    QTest::newRow("character '-'") << QByteArray("t;A\n0;5\n1;-\n2;6\n") << symbol << 0 << "-" << false
+                                   << Columns{{5, 5, 6}} << 0.0 << 1000.0;
+    QTest::newRow("character ',' never matches") << QByteArray("t;A\n0;5\n1;,\n2;6\n") << symbol << 0 << "," << false
+                                                 << Columns{{5, 0, 6}} << 0.0 << 1000.0;
+    QTest::newRow("character '.' matches ','") << QByteArray("t;A\n0;5\n1;,\n2;6\n") << symbol << 0 << "." << false
+                                               << Columns{{5, 5, 6}} << 0.0 << 1000.0;
+    QTest::newRow("no character: empty cells") << QByteArray("t;A\n0;5\n1;\n2;6\n") << symbol << 0 << QString() << false
+                                               << Columns{{5, 5, 6}} << 0.0 << 1000.0;
+    QTest::newRow("milliseconds header is not scaled")
+        << QTextCodec::codecForName("windows-1251")->fromUnicode(QStringLiteral("№ точки;Время, мсек;A\n0;0;1\n1;10;\n"))
+        << change << 0 << QString() << false << Columns{{1, 1}} << 0.0 << 10.0;
+    QTest::newRow("generated axis steps by 1000") << QByteArray("t;A\n7;1\n9;\n") << change << 0 << QString() << true
+                                                  << Columns{{7, 9}, {1, 1}} << 0.0 << 1000.0;
+}
+
+void TestTextLogInteractive::changeLog()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, clicks);
+    QFETCH(int, number);
+    QFETCH(QString, symbol);
+    QFETCH(bool, coreAxis);
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("changes.csv"), content);
+    FileOperations files;
+    DialogScript script;
+    script.add(options(clicks, number, symbol, coreAxis));
+    QVector<LogParam *> *list = files.open(path, 2);
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(list);
+    QTEST(columns(*list), "samples");
+    QTEST(list->first()->keyOffset, "keyOffset");
+    QTEST(list->last()->keyStep, "keyStep");
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), path);
+}
+
+void TestTextLogInteractive::permanentAfterSwitchingBack()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("changes.csv"), "t;A;B\n0;5;7\n1;;8\n2;6;\n");
+    FileOperations files;
+    DialogScript script;
+    script.add(options({"changeLogRadio", "permanentLogRadio"}));
+    QVector<LogParam *> *list = files.open(path, 2);
+    QVERIFY(list);
+    QCOMPARE(columns(*list), (Columns{{5, 0, 6}, {7, 8, 0}}));
+    QCOMPARE(list->first()->keyStep, 1.0);
+}
+
+void TestTextLogInteractive::rejectedOptionsCancel()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("log.csv"), "t;A\n0;1\n1;2\n");
+    FileOperations files;
+    files.cancelRequested = true;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.reject();
+    QVERIFY(!files.open(path, 2));
+    QVERIFY(!files.params);
+    QVERIFY(!files.cancelRequested);
+    QCOMPARE(status.size(), 0);
+    QVERIFY(script.seenBoxes().isEmpty());
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
+}
+
+void TestTextLogInteractive::progressCancelLeavesNothing()
+{
+    TestWorkDir dir;
+    QByteArray content("t;A;B\n");
+    for (int i = 0; i < 200000; ++i)
+        content += QByteArray::number(i) + ";1,5;2,5\n";
+    const QString path = dir.write(QStringLiteral("big.csv"), content);
+    content.clear();
+    FileOperations::setProgressDelay(0);
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    // Events reach the read only through the progress dialog; a zero timer runs at
+    // each of them and presses Cancel once the dialog is up.
+    bool pressed = false;
+    std::function<void()> cancelWhenShown = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible()) {
+                // QProgressDialog::cancel() would not emit canceled(): press the button.
+                if (auto *button = progress->findChild<QPushButton *>()) {
+                    pressed = true;
+                    button->click();
+                }
+                return;
+            }
+        }
+        QTimer::singleShot(0, cancelWhenShown);
+    };
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<AdvOpenSettingsDlg *>(w);
+        if (!dialog)
+            return false;
+        QTimer::singleShot(0, cancelWhenShown);
+        dialog->accept();
+        return true;
+    });
+    QVERIFY(!files.open(path, 2));
+    QVERIFY(pressed);
+    QVERIFY(!files.params);
+    QVERIFY(!files.cancelRequested);
+    QCOMPARE(status.size(), 0);
+    QVERIFY(script.seenBoxes().isEmpty());
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
+}
+
+void TestTextLogInteractive::optionsDialogIsKeptUntilTheNextRead()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("log.csv"), "t;A\n0;1\n1;2\n");
+    FileOperations files;
+    DialogScript script;
+    script.accept().accept();
+    QVERIFY(files.open(path, 2));
+    QPointer<AdvOpenSettingsDlg> first = files.advDialog;
+    QVERIFY(first);
+    QVERIFY(files.open(path, 2));
+    QVERIFY(files.advDialog != first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+}
+
+void TestTextLogInteractive::lecroyQuestion_data()
+{
+    QTest::addColumn<QStringList>("siblings");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("alone") << QStringList() << 1;
+    QTest::newRow("with two more channels") << QStringList{"C2run.dat", "C4run.dat"} << 3;
+}
+
+void TestTextLogInteractive::lecroyQuestion()
+{
+    QFETCH(QStringList, siblings);
+    QFETCH(int, count);
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("C1run.dat"), "0 1.5\n1 2.5\n");
+    for (const QString &name : qAsConst(siblings))
+        dir.write(name, "0 7\n1 8\n");
+    // Names that are no channel of "run".
+    for (const char *other : {"C5run.dat", "c2run.dat", "C2runx.dat", "C2run.txt", "C3other.dat"})
+        dir.write(QString::fromLatin1(other), "0 9\n1 9\n");
+    FileOperations files;
+    DialogScript script;
+    script.accept().messageBox(QMessageBox::Cancel);
+    QVector<LogParam *> *list = files.open(path, 7);
+    QCOMPARE(script.seenBoxes(), QStringList{questionOf(count)});
+    QVERIFY(list);
+    QCOMPARE(names(*list), QStringList{"CH1"});
+    QCOMPARE(columns(*list), (Columns{{1.5, 2.5}}));
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), path);
+}
+
+void TestTextLogInteractive::lecroyMergeReadsTheMergedFile()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("C1run.dat"), "0 1.5\n1 2.5\n");
+    dir.write(QStringLiteral("C2run.dat"), "0 7\n1 8\n");
+    dir.write(QStringLiteral("C3run.dat"), "5 9\n6 10\n");
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.accept().messageBox(QMessageBox::Ok).messageBox(QMessageBox::Ok);
+    QVector<LogParam *> *list = files.open(path, 7);
+    const QString merged = dir.filePath(QStringLiteral("ALL_run.dat"));
+    QCOMPARE(script.seenBoxes(),
+             (QStringList{questionOf(3), QStringLiteral("Успех|Файл %1 успешно создан.").arg(merged)}));
+    QVERIFY(list);
+    QCOMPARE(names(*list), (QStringList{"C1", "C2", "C3"}));
+    QCOMPARE(columns(*list), (Columns{{1.5, 2.5}, {7, 8}, {9, 10}}));
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), merged);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first().first().toString(), QStringLiteral("Файл открыт: ") + path);
+}
+
+void TestTextLogInteractive::lecroyWithoutUserAsksNothing()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("C1run.dat"), "0 1.5\n1 2.5\n");
+    dir.write(QStringLiteral("C2run.dat"), "0 7\n1 8\n");
+    FileOperations files;
+    files.batchMode = true;
+    DialogScript script;
+    script.messageBox(QMessageBox::Cancel).accept();
+    QVector<LogParam *> *list = files.open(path, 7);
+    QCOMPARE(script.pending(), 2);
+    QVERIFY(list);
+    QCOMPARE(names(*list), QStringList{"CH1"});
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ALL_run.dat"))));
+}
+
+void TestTextLogInteractive::lecroyQuestionOnlyForTheLecroyFormat()
+{
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("C1run.dat"), "0 1.5\n1 2.5\n");
+    dir.write(QStringLiteral("C2run.dat"), "0 7\n1 8\n");
+    FileOperations files;
+    DialogScript script;
+    script.accept().messageBox(QMessageBox::Ok);
+    QVector<LogParam *> *list = files.open(path, 2);
+    QCOMPARE(script.pending(), 1);
+    QVERIFY(list);
+    QCOMPARE(names(*list), QStringList{"CH1"});
+}
+
+VORANTIX_TEST_MAIN(TestTextLogInteractive)
+#include "tst_textlog_interactive.moc"
