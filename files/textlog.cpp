@@ -27,7 +27,7 @@ constexpr int mergeCancelled = 252;
 QString offerLecroyMerge(FileOperations &files, QFile &file)
 {
     const QFileInfo info(file.fileName());
-    static const QRegularExpression channelName(QStringLiteral("^C[1-4]([a-zA-Z0-9]+)\\.dat$"));
+    const QRegularExpression channelName(QStringLiteral("^C[1-4]([a-zA-Z0-9]+)\\.dat$"));
     const QRegularExpressionMatch match = channelName.match(info.fileName());
     if (!match.hasMatch())
         return QString();
