@@ -1,16 +1,166 @@
-// Placeholder until this format is built.
+// Config, view and dictionary files (Part 1.104): the FileOperations members that
+// wrap the widget-free core of files/configfile with the Part's boxes, settings and
+// status. Every writer goes through a QSaveFile, so a failed write leaves the old
+// file as it was; a failure shows the open-failure box with the file's error text,
+// announces nothing and stores no setting. In batch mode no box is ever shown.
 #include "files/fileoperations.h"
 
 #include "data/configentry.h"
 #include "data/logparam.h"
+#include "data/settings.h"
+#include "files/configfile.h"
+#include "platform/texteditor.h"
 
 #include <QFile>
+#include <QMessageBox>
 
-void FileOperations::exportConfig(QString, const QVector<LogParam *> &) {}
-QVector<ConfigEntry *> *FileOperations::importConfig(const QString &) { clearConfig(); return configEntries; }
-void FileOperations::exportLayout(QString, const QVector<LogParam *> &) {}
-QVector<ConfigEntry *> *FileOperations::importLayout(const QString &) { clearLayout(); return layoutEntries; }
-void FileOperations::clearConfig() { if (configEntries) { qDeleteAll(*configEntries); configEntries->clear(); } }
-void FileOperations::clearLayout() { if (layoutEntries) { qDeleteAll(*layoutEntries); layoutEntries->clear(); } }
-void FileOperations::createDictionary(const QString &, const QVector<LogParam *> &) {}
-void FileOperations::editDictionary(const QString &) {}
+namespace {
+
+const char *const openFailureTitle = "Ошибка открытия файла";
+
+bool isAutosave(const QString &path)
+{
+    return path.contains(QLatin1String("autosave"), Qt::CaseSensitive);
+}
+
+void storeSetting(int key, const QString &value)
+{
+    if (Settings *settings = Settings::instance())
+        settings->setValue(key, value);
+}
+
+void critical(const FileOperations *self, const QString &text)
+{
+    if (!self->batchMode)
+        QMessageBox::critical(nullptr, QString::fromUtf8(openFailureTitle), text, QMessageBox::Ok);
+}
+
+// The six steps that exportConfig and exportLayout share.
+void exportSettingsFile(FileOperations *self, QString path, const QVector<LogParam *> &parameters,
+                        QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
+                        const QString &exportedStatus, const QString &autosaveStatus)
+{
+    if (path.isEmpty())
+        return;
+    const bool autosave = isAutosave(path);
+    if (parameters.isEmpty()) {
+        if (!autosave && !self->batchMode)
+            QMessageBox::warning(nullptr, QStringLiteral("Ошибка экпортирования"),
+                                 QStringLiteral("Отсутствуют данные для экспорта"), QMessageBox::Ok);
+        return;
+    }
+    path = ConfigFile::csvPath(path);
+    QString error;
+    if (!ConfigFile::writeAtomically(path, contents(parameters), &error)) {
+        critical(self, error);
+        return;
+    }
+    if (autosave) {
+        emit self->newStatus(autosaveStatus + path, 5000);
+    } else {
+        storeSetting(settingKey, path);
+        emit self->newStatus(exportedStatus + path, 5000);
+    }
+}
+
+} // namespace
+
+void FileOperations::exportConfig(QString path, const QVector<LogParam *> &parameters)
+{
+    exportSettingsFile(this, path, parameters, &ConfigFile::configBytes, Settings::LastConfig,
+                       QStringLiteral("Настройки экспортированы: "), QStringLiteral("Автосохранение настроек: "));
+}
+
+void FileOperations::exportLayout(QString path, const QVector<LogParam *> &parameters)
+{
+    exportSettingsFile(this, path, parameters, &ConfigFile::layoutBytes, Settings::LastView,
+                       QStringLiteral("Настройки вида экспортированы: "),
+                       QStringLiteral("Автосохранение настроек вида: "));
+}
+
+QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
+{
+    clearConfig();
+    if (path.isEmpty())
+        return configEntries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        critical(this, QStringLiteral("Config с таким именем не найден"));
+        return configEntries;
+    }
+    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(file);
+    file.close();
+    delete configEntries;
+    configEntries = new QVector<ConfigEntry *>(entries);
+    if (!configEntries->isEmpty()) {
+        storeSetting(Settings::LastConfig, path);
+        emit newStatus(QStringLiteral("Настройки импортированы: ") + path, 5000);
+    }
+    return configEntries;
+}
+
+QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
+{
+    clearLayout();
+    if (path.isEmpty())
+        return layoutEntries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        critical(this, QStringLiteral("Файл с таким именем не найден"));
+        return layoutEntries;
+    }
+    QVector<ConfigEntry *> entries;
+    const bool valid = ConfigFile::readLayout(file, &entries);
+    file.close();
+    delete layoutEntries;
+    layoutEntries = new QVector<ConfigEntry *>(entries);
+    if (!valid) {
+        critical(this, QStringLiteral("Неверный формат данных"));
+        return layoutEntries;
+    }
+    if (!layoutEntries->isEmpty()) {
+        storeSetting(Settings::LastView, path);
+        emit newStatus(QStringLiteral("Настройки вида импортированы: ") + path, 5000);
+    }
+    return layoutEntries;
+}
+
+void FileOperations::clearConfig()
+{
+    if (!configEntries)
+        return;
+    qDeleteAll(*configEntries);
+    configEntries->clear();
+}
+
+void FileOperations::clearLayout()
+{
+    if (!layoutEntries)
+        return;
+    qDeleteAll(*layoutEntries);
+    layoutEntries->clear();
+}
+
+void FileOperations::createDictionary(const QString &path, const QVector<LogParam *> &parameters)
+{
+    if (path.isEmpty())
+        return;
+    QString error;
+    bool openFailed = false;
+    if (!ConfigFile::writeAtomically(path, ConfigFile::dictionaryBytes(parameters), &error, &openFailed)) {
+        critical(this, openFailed ? QStringLiteral("Файл не открылся") : error);
+        return;
+    }
+    openInTextEditor(path);
+}
+
+void FileOperations::editDictionary(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (!path.contains(QLatin1String(".txt"), Qt::CaseSensitive)) {
+        critical(this, QStringLiteral("Не правильный формат файла"));
+        return;
+    }
+    openInTextEditor(path);
+}

@@ -73,8 +73,30 @@ QProgressDialog *FileOperations::createProgressDialog(const QString &label)
     return dialog;
 }
 
+namespace {
+
+// The filter index that the automatic entry (0) stands for with this suffix, -1 when
+// the suffix is not one of logFileSuffixes (compared case-sensitively).
+int indexForSuffix(const QString &suffix)
+{
+    switch (logFileSuffixes.indexOf(suffix)) {
+    case 0:
+        return 1; // "bin": a binary log
+    case 1:
+        return 2; // "csv": a text log
+    case 2:
+        return 7; // "dat": a text log with LeCroy channel detection
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
 {
+    // Step 1: the previous list goes, with every parameter nobody took, even if this
+    // call then fails.
     clearData();
     QString result;
     const QFileInfo info(path);
@@ -83,20 +105,13 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
 
     int index = filterIndex;
     if (index == 0) {
-        if (!logFileSuffixes.contains(suffix, Qt::CaseSensitive)) {
+        index = indexForSuffix(suffix);
+        if (index < 0)
             result = QStringLiteral("Выбранный формат данных не поддерживается.\nПоддерживаемые форматы: %1")
                          .arg(logFileSuffixes.join(QStringLiteral(", ")));
-            index = -1;
-        } else if (suffix == QLatin1String("bin")) {
-            index = 1;
-        } else if (suffix == QLatin1String("csv")) {
-            index = 2;
-        } else {
-            index = 7;
-        }
     }
 
-    if (filterIndex != 0 || index != -1) {
+    if (filterIndex != 0 || index >= 0) {
         switch (index) {
         case 1:
             result = readBin(file);
@@ -120,10 +135,11 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
 
     if (result.isEmpty()) {
         emit newStatus(QStringLiteral("Файл открыт: ") + path, 5000);
-    } else {
-        clearData();
-        if (result != QLatin1String("Отмена") && !batchMode)
-            QMessageBox::critical(nullptr, QStringLiteral("Ошибка открытия файла"), result, QMessageBox::Ok);
+        return params;
     }
-    return result.isEmpty() ? params : nullptr;
+    // The readers leave no list after a failure or a cancel; make sure of it.
+    clearData();
+    if (result != QStringLiteral("Отмена") && !batchMode)
+        QMessageBox::critical(nullptr, QStringLiteral("Ошибка открытия файла"), result, QMessageBox::Ok);
+    return nullptr;
 }

@@ -34,7 +34,7 @@ public:
     QString readPermanentLog(QFile &file, const QString &format);
     QString readChangeLog(QFile &file, const QString &format, AdvOpenSettingsDlg *dialog);
 
-    // LeCroy channel merge (lecroymerge.cpp)
+    // LeCroy channel merge (lecroymerge.cpp). Codes: 0 written, 252 cancelled (flag cleared, nothing written; readText ends with "Отмена"), 253 input unreadable, 254 output not created or written, 255 no inputs.
     int mergeLecroy(const QStringList &inputs, QString &outputPath);
 
     // Binary logs (binlog.cpp)

@@ -1,9 +1,29 @@
-// Placeholder until this format is built.
+// LeCroy channel merge (Part 1.108): FileOperations::mergeLecroy wraps the widget-free
+// core of files/lecroymerger with the progress dialog of Part 1.105. Unlike the Part,
+// the merge polls the cancel flag once per row: a Cancel clears the flag, discards the
+// partial output and returns LecroyMerger::Cancelled (252).
 #include "files/fileoperations.h"
 
-#include "data/configentry.h"
-#include "data/logparam.h"
+#include "files/lecroymerger.h"
 
-#include <QFile>
+#include <QProgressDialog>
 
-int FileOperations::mergeLecroy(const QStringList &, QString &) { return 255; }
+#include <memory>
+
+int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath)
+{
+    std::unique_ptr<QProgressDialog> dialog;
+    LecroyMerger::Hooks hooks;
+    hooks.started = [this, &dialog](const QString &label) { dialog.reset(createProgressDialog(label)); };
+    hooks.cancelled = [this] {
+        if (!cancelRequested)
+            return false;
+        cancelRequested = false;
+        return true;
+    };
+    hooks.progress = [&dialog](int percent) {
+        if (dialog)
+            dialog->setValue(percent);
+    };
+    return LecroyMerger::merge(inputs, outputPath, hooks);
+}

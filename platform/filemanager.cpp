@@ -1,25 +1,84 @@
 #include "platform/filemanager.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 
 namespace {
+
+QMutex launcherMutex;
+
 std::function<bool(const QString &)> &launcherSlot()
 {
     static std::function<bool(const QString &)> launcher;
     return launcher;
 }
+
 } // namespace
+
+namespace FileManager {
+
+const char *const service = "org.freedesktop.FileManager1";
+const char *const objectPath = "/org/freedesktop/FileManager1";
+const char *const interface = "org.freedesktop.FileManager1";
+
+QUrl fileUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+QUrl folderUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+}
+
+QDBusMessage showItemsMessage(const QString &path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(objectPath),
+                                                       QLatin1String(interface), QStringLiteral("ShowItems"));
+    call << QStringList{fileUrl(path).toString(QUrl::FullyEncoded)} << QString();
+    return call;
+}
+
+bool showItemsOverDBus(const QString &path, int timeoutMs)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusConnectionInterface *busInterface = bus.interface();
+    if (!busInterface)
+        return false;
+    const QString name = QLatin1String(service);
+    const bool registered = busInterface->isServiceRegistered(name).value();
+    if (!registered && !busInterface->activatableServiceNames().value().contains(name))
+        return false;
+    const QDBusMessage reply = bus.call(showItemsMessage(path), QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace FileManager
 
 bool showInFileManager(const QString &path)
 {
-    if (launcherSlot())
-        return launcherSlot()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    std::function<bool(const QString &)> launcher;
+    {
+        QMutexLocker lock(&launcherMutex);
+        launcher = launcherSlot();
+    }
+    if (launcher)
+        return launcher(path);
+    if (FileManager::showItemsOverDBus(path))
+        return true;
+    return QDesktopServices::openUrl(FileManager::folderUrl(path));
 }
 
 void setFileManagerLauncher(const std::function<bool(const QString &)> &launcher)
 {
+    QMutexLocker lock(&launcherMutex);
     launcherSlot() = launcher;
 }

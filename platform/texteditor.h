@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Opens a file in the desktop's text editor, detached. The path is data only:
-// no shell ever sees it.
+// "notepad.exe" started detached on a path: opens the file in the desktop's text
+// editor (QDesktopServices::openUrl on its file URL, the path made absolute). The
+// path is data only: no shell ever sees it. True when the desktop took the request.
 bool openInTextEditor(const QString &path);
 
 // Tests replace the launcher to see what would be opened; an empty function restores the real one.

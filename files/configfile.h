@@ -1,0 +1,67 @@
+#ifndef VORANTIX_CONFIGFILE_H
+#define VORANTIX_CONFIGFILE_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QIODevice;
+class LogParam;
+struct ConfigEntry;
+
+// The widget-free core of the config, view and dictionary files (Part 1.104).
+// FileOperations wraps it with the boxes, settings and status of the Part.
+namespace ConfigFile {
+
+// Header lines, without their line end.
+QString configHeader(); // "Вкл.;Название;Цвет;iq вкл;iq;Множитель;Альт. ось;Тип данных"
+QString layoutHeader(); // "Вкл;Альт. ось;Номер слоя"
+
+// The path with the suffix of its file name (from the file name's last '.') replaced
+// by ".csv"; a file name without '.' gets ".csv" appended. The folder is never cut.
+QString csvPath(const QString &path);
+
+// One line of each file, without its line end.
+QString configLine(const LogParam &param);
+QString layoutLine(const LogParam &param);
+
+// Whole file contents, every line ended by "\n", in the code page of Part 1.104
+// (platform/codepage: Windows-1251).
+QByteArray configBytes(const QVector<LogParam *> &params);
+QByteArray layoutBytes(const QVector<LogParam *> &params);
+// UTF-8 without byte-order mark, each non-empty name followed by "\r\n".
+QByteArray dictionaryBytes(const QVector<LogParam *> &params);
+
+// Writes the bytes through a QSaveFile: the old file stays as it was unless the
+// whole new text was written and committed. Returns true on success; on failure
+// *openFailed tells whether the file could not be opened at all, *error holds the
+// file's error string.
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, bool *openFailed = nullptr);
+
+// The lines of a text file in the code page of Part 1.104 (a byte-order mark is
+// honoured, valid UTF-8 read as UTF-8, else Windows-1251), without their line ends
+// ("\n" or "\r\n"); a final line end does not start a further line.
+QStringList textLines(const QByteArray &bytes);
+
+// One config row from the fields of a line (Part 1.104's format table).
+ConfigEntry configEntry(const QStringList &fields);
+
+// Reads a config from an open device: the first line is skipped, every further line
+// of at least seven fields becomes an entry (shorter lines, a blank one for
+// instance, are skipped). The caller owns the entries.
+QVector<ConfigEntry *> readConfig(QIODevice &device);
+
+// Reads a view from an open device: the first line is skipped; lines of three fields
+// (enabled, altAxis, layer) and of two (altAxis, layer; enabled true) become entries.
+// A line with any other number of fields refuses the file: false, *entries empty.
+// The caller owns the entries.
+bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries);
+
+// The names of a dictionary file: UTF-8, every non-empty line without its line end,
+// sorted case-insensitively (the readers of Parts 2.109 and 3.101).
+QStringList readDictionary(const QByteArray &bytes);
+
+} // namespace ConfigFile
+
+#endif

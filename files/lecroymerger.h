@@ -1,0 +1,55 @@
+#ifndef VORANTIX_LECROYMERGER_H
+#define VORANTIX_LECROYMERGER_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The widget-free core of the LeCroy channel merge (Part 1.108): joins the channel
+// files C<1-4><name>.dat of one capture into "ALL_" + name + ".dat" beside the first
+// input. FileOperations::mergeLecroy wraps it with the progress dialog and the cancel
+// flag.
+namespace LecroyMerger {
+
+enum Code {
+    Written = 0,          // the output was written and committed
+    Cancelled = 252,      // cancelled: the partial output was discarded, nothing written
+    InputNotOpened = 253, // an input cannot be opened for reading (no output created)
+    OutputNotCreated = 254, // the output cannot be created, written or committed
+    NoInputs = 255        // the list is empty
+};
+
+struct Hooks
+{
+    // Called once all inputs are open and the output is created, with the label
+    // "Чтение файла \"<first path>+<file name>...\"...".
+    std::function<void(const QString &label)> started;
+    // Polled once per row before it is written; true ends the merge as Cancelled.
+    std::function<bool()> cancelled;
+    // The whole per cent of the first input's bytes read, each time it changes and is
+    // not 0.
+    std::function<void(int percent)> progress;
+};
+
+// "^C([1-4])([a-zA-Z0-9]+)\.dat$" on a file name: the channel digit and the name,
+// both empty when the name does not match.
+bool matchChannelFile(const QString &fileName, QString *channel, QString *name);
+
+// The output path for a list of inputs: the first input's folder + "/ALL_" + name +
+// ".dat" (name empty when the first input's name does not match the pattern).
+QString outputPathFor(const QStringList &inputs);
+
+// Time and value of one input line (split at every single blank, empty parts kept;
+// both empty when there are fewer than two parts).
+void splitLine(const QString &line, QString *time, QString *value);
+
+// The merge. The output path is stored in outputPath before any file is opened
+// (so it is set for every code but NoInputs). Inputs are opened before the output
+// is created; the output goes through a QSaveFile, committed only when complete, so
+// no partial or empty output is left behind on any failure or cancel.
+int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks = Hooks());
+
+} // namespace LecroyMerger
+
+#endif

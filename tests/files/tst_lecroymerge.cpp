@@ -1,0 +1,394 @@
+// Part 1.108: the LeCroy channel merge. The core (files/lecroymerger) and
+// FileOperations::mergeLecroy with its progress dialog and cancel on small fixture
+// channel files, copied under their channel names (C1run.dat, ...) into a fresh folder.
+#include "files/fileoperations.h"
+#include "files/lecroymerger.h"
+
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Clicks the Cancel button of the first visible progress dialog, at the first event
+// processing after it appears (a zero-interval timer).
+class ProgressCanceller : public QObject
+{
+public:
+    ProgressCanceller()
+    {
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                labels.append(dialog->labelText());
+                if (auto *button = dialog->findChild<QPushButton *>()) {
+                    buttonText = button->text();
+                    button->click();
+                    ++clicks;
+                    timer.stop();
+                }
+                return;
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList labels;
+    QString buttonText;
+    int clicks = 0;
+};
+
+} // namespace
+
+class TestLecroyMerge : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void matchChannelFile_data();
+    void matchChannelFile();
+    void splitLine_data();
+    void splitLine();
+
+    void mergesTwoChannels();
+    void shorterFurtherInputGivesEmptyValue();
+    void longerFurtherInputIsCut();
+    void twoBlanksGiveEmptyValue();
+    void tabIsNoSeparator();
+    void valuesCopiedAsText();
+    void channelsOneAndThree();
+    void firstNameNotMatching();
+    void emptyListReturns255();
+    void missingInputReturns253WithoutOutput();
+    void outputNotCreatedReturns254();
+    void existingOutputReplaced();
+    void cancelFlagPolledOncePerRow();
+    void scriptedCancelDiscardsOutput();
+    void progressDialogLabelAndRun();
+    void batchModeRunsWithoutDialog();
+
+private:
+    QString channel(const QString &fixture, const QString &name);
+    std::unique_ptr<TestWorkDir> work;
+};
+
+void TestLecroyMerge::init()
+{
+    work = std::make_unique<TestWorkDir>();
+    FileOperations::setProgressDelay(2000);
+}
+
+void TestLecroyMerge::cleanup()
+{
+    FileOperations::setProgressDelay(2000);
+    work.reset();
+}
+
+QString TestLecroyMerge::channel(const QString &fixture, const QString &name)
+{
+    return work->write(QStringLiteral("scope/") + name,
+                       TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
+}
+
+void TestLecroyMerge::matchChannelFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("matches");
+    QTest::addColumn<QString>("digit");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("C1run.dat") << "C1run.dat" << true << "1" << "run";
+    QTest::newRow("C4Trace0012.dat") << "C4Trace0012.dat" << true << "4" << "Trace0012";
+    QTest::newRow("C5 is no channel") << "C5run.dat" << false << "" << "";
+    QTest::newRow("lower-case c") << "c1run.dat" << false << "" << "";
+    QTest::newRow("upper-case DAT") << "C1run.DAT" << false << "" << "";
+    QTest::newRow("underscore") << "C1r_un.dat" << false << "" << "";
+    QTest::newRow("no name") << "C1.dat" << false << "" << "";
+    QTest::newRow("whole name only") << "C1run.dat.bak" << false << "" << "";
+    QTest::newRow("ALL_ output") << "ALL_run.dat" << false << "" << "";
+}
+
+void TestLecroyMerge::matchChannelFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, matches);
+    QFETCH(QString, digit);
+    QFETCH(QString, name);
+    QString d = QStringLiteral("x");
+    QString n = QStringLiteral("x");
+    QCOMPARE(LecroyMerger::matchChannelFile(fileName, &d, &n), matches);
+    QCOMPARE(d, digit);
+    QCOMPARE(n, name);
+}
+
+void TestLecroyMerge::splitLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("one blank") << "0 1.5" << "0" << "1.5";
+    QTest::newRow("two blanks") << "0  1.5" << "0" << "";
+    QTest::newRow("tab") << "0\t1.5" << "" << "";
+    QTest::newRow("further parts ignored") << "1 2 3" << "1" << "2";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("leading blank") << " 1.5" << "" << "1.5";
+    QTest::newRow("trailing blank") << "1.5 " << "1.5" << "";
+}
+
+void TestLecroyMerge::splitLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, time);
+    QFETCH(QString, value);
+    QString t = QStringLiteral("x");
+    QString v = QStringLiteral("x");
+    LecroyMerger::splitLine(line, &t, &v);
+    QCOMPARE(t, time);
+    QCOMPARE(v, value);
+}
+
+void TestLecroyMerge::mergesTwoChannels()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
+    FileOperations ops;
+    QString out = QStringLiteral("unchanged");
+    const QString expected = QDir(work->path()).filePath(QStringLiteral("scope/ALL_run.dat"));
+    QTest::ignoreMessage(QtDebugMsg, QStringLiteral("Файл успешно создан: \"%1\"").arg(expected).toUtf8().constData());
+    QCOMPARE(ops.mergeLecroy({c1, c2}, out), 0);
+    QCOMPARE(out, expected);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;8\r\n"));
+    QVERIFY(!ops.cancelRequested);
+    // Nothing but the inputs and the output in the folder (no temporary file left).
+    QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("ALL_run.dat"), QStringLiteral("C1run.dat"), QStringLiteral("C2run.dat")}));
+}
+
+void TestLecroyMerge::shorterFurtherInputGivesEmptyValue()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2short.dat"), QStringLiteral("C2run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;\r\n"));
+}
+
+void TestLecroyMerge::longerFurtherInputIsCut()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2long.dat"), QStringLiteral("C2run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;8\r\n"));
+}
+
+void TestLecroyMerge::twoBlanksGiveEmptyValue()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1twoblanks.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;;7\r\n1;2.5;8\r\n"));
+}
+
+void TestLecroyMerge::tabIsNoSeparator()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1tab.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n;;7\r\n1;2.5;8\r\n"));
+}
+
+void TestLecroyMerge::valuesCopiedAsText()
+{
+    // "\n" line ends, no final line end, decimal commas: all copied unchanged.
+    const QString c1 = channel(QStringLiteral("lecroy_C1lf.dat"), QStringLiteral("C1x.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C3run.dat"), QStringLiteral("C2x.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
+    QCOMPARE(QFileInfo(out).fileName(), QStringLiteral("ALL_x.dat"));
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;1,5;-1\r\n1;2,5;-2\r\n"));
+}
+
+void TestLecroyMerge::channelsOneAndThree()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString c3 = channel(QStringLiteral("lecroy_C3run.dat"), QStringLiteral("C3run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1, c3}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C3\r\n0;1.5;-1\r\n1;2.5;-2\r\n"));
+}
+
+void TestLecroyMerge::firstNameNotMatching()
+{
+    // The output's name comes from the first input; an input whose name does not
+    // match adds no header column but still a value column.
+    const QString a = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("trace.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
+    QString out;
+    QCOMPARE(LecroyMerger::merge({a, c2}, out), 0);
+    QCOMPARE(QFileInfo(out).fileName(), QStringLiteral("ALL_.dat"));
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C2\r\n0;1.5;7\r\n1;2.5;8\r\n"));
+}
+
+void TestLecroyMerge::emptyListReturns255()
+{
+    FileOperations ops;
+    QString out = QStringLiteral("unchanged");
+    QTest::ignoreMessage(QtDebugMsg, "Ошибка: отсутствуют входные файлы");
+    QCOMPARE(ops.mergeLecroy({}, out), 255);
+    QCOMPARE(out, QStringLiteral("unchanged"));
+}
+
+void TestLecroyMerge::missingInputReturns253WithoutOutput()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString missing = work->filePath(QStringLiteral("scope/C2run.dat"));
+    FileOperations ops;
+    QString out;
+    QTest::ignoreMessage(QtDebugMsg,
+                         QStringLiteral("Не удалось открыть файл для чтения: \"%1\"").arg(missing).toUtf8().constData());
+    QCOMPARE(ops.mergeLecroy({c1, missing}, out), 253);
+    QCOMPARE(out, QDir(work->path()).filePath(QStringLiteral("scope/ALL_run.dat")));
+    QVERIFY(!QFile::exists(out)); // inputs are opened before the output is created
+    QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("C1run.dat")});
+}
+
+void TestLecroyMerge::outputNotCreatedReturns254()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    QDir().mkpath(work->filePath(QStringLiteral("scope/ALL_run.dat")));
+    FileOperations ops;
+    QString out;
+    QTest::ignoreMessage(QtDebugMsg, "Не удалось создать результирующий файл: \"ALL_run.dat\"");
+    QCOMPARE(ops.mergeLecroy({c1}, out), 254);
+    QCOMPARE(out, QDir(work->path()).filePath(QStringLiteral("scope/ALL_run.dat")));
+    QVERIFY(QFileInfo(out).isDir());
+}
+
+void TestLecroyMerge::existingOutputReplaced()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    work->write(QStringLiteral("scope/ALL_run.dat"), "old old old old old old old old\r\n");
+    QString out;
+    QCOMPARE(LecroyMerger::merge({c1}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1\r\n0;1.5\r\n1;2.5\r\n"));
+}
+
+void TestLecroyMerge::cancelFlagPolledOncePerRow()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
+    work->write(QStringLiteral("scope/ALL_run.dat"), "previous\r\n");
+    FileOperations ops;
+    ops.cancelRequested = true; // a Cancel pending when the merge starts
+    QString out;
+    QCOMPARE(ops.mergeLecroy({c1, c2}, out), int(LecroyMerger::Cancelled));
+    QCOMPARE(int(LecroyMerger::Cancelled), 252);
+    QVERIFY(!ops.cancelRequested); // the poll cleared it
+    QCOMPARE(TestWorkDir::read(out), QByteArray("previous\r\n"));
+    QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // The core polls before every row.
+    int polls = 0;
+    LecroyMerger::Hooks hooks;
+    hooks.cancelled = [&polls] { return ++polls == 2; };
+    QCOMPARE(LecroyMerger::merge({c1, c2}, out, hooks), 252);
+    QCOMPARE(polls, 2);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("previous\r\n"));
+}
+
+void TestLecroyMerge::scriptedCancelDiscardsOutput()
+{
+    QByteArray big;
+    for (int i = 0; i < 20000; ++i)
+        big += QByteArray::number(i) + " " + QByteArray::number(i * 0.5) + "\r\n";
+    const QString c1 = work->write(QStringLiteral("scope/C1big.dat"), big);
+    const QString c2 = work->write(QStringLiteral("scope/C2big.dat"), big);
+    FileOperations::setProgressDelay(0);
+    FileOperations ops;
+    ProgressCanceller canceller;
+    QString out;
+    QCOMPARE(ops.mergeLecroy({c1, c2}, out), 252);
+    QCOMPARE(canceller.clicks, 1);
+    QCOMPARE(canceller.buttonText, QStringLiteral("Отмена"));
+    QVERIFY(!ops.cancelRequested);
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("C1big.dat"), QStringLiteral("C2big.dat")}));
+    // The dialog is released when the merge ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w));
+}
+
+void TestLecroyMerge::progressDialogLabelAndRun()
+{
+    QByteArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += QByteArray::number(i) + " 1\r\n";
+    const QString c1 = work->write(QStringLiteral("scope/C1p.dat"), lines);
+    const QString c2 = work->write(QStringLiteral("scope/C2p.dat"), lines);
+    const QString c4 = work->write(QStringLiteral("scope/C4p.dat"), lines);
+    FileOperations::setProgressDelay(0);
+    FileOperations ops;
+    // Watch the dialog without cancelling: record its label and range.
+    QStringList labels;
+    int maximum = -1;
+    bool modal = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w))
+                if (d->isVisible() && labels.isEmpty()) {
+                    labels.append(d->labelText());
+                    maximum = d->maximum();
+                    modal = d->windowModality() == Qt::WindowModal && !d->parentWidget();
+                }
+    });
+    watcher.start();
+    QString out;
+    QCOMPARE(ops.mergeLecroy({c1, c2, c4}, out), 0);
+    watcher.stop();
+    QCOMPARE(labels, QStringList{QStringLiteral("Чтение файла \"%1+C2p.dat+C4p.dat\"...").arg(c1)});
+    QCOMPARE(maximum, 100);
+    QVERIFY(modal);
+    const QList<QByteArray> rows = TestWorkDir::read(out).split('\n');
+    QCOMPARE(rows.size(), 2002); // header, 2000 rows, nothing after the last line end
+    QCOMPARE(rows.first(), QByteArray("TIME;C1;C2;C4\r"));
+    QCOMPARE(rows.at(2000), QByteArray("1999;1;1;1\r"));
+}
+
+void TestLecroyMerge::batchModeRunsWithoutDialog()
+{
+    const QString c1 = channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat"));
+    FileOperations::setProgressDelay(0);
+    FileOperations ops;
+    ops.batchMode = true;
+    QVERIFY(!ops.createProgressDialog(QStringLiteral("x")));
+    QString out;
+    QCOMPARE(ops.mergeLecroy({c1}, out), 0);
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1\r\n0;1.5\r\n1;2.5\r\n"));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w));
+}
+
+VORANTIX_TEST_MAIN(TestLecroyMerge)
+
+#include "tst_lecroymerge.moc"
