@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #if defined(__linux__)
@@ -51,8 +52,12 @@ void sizeColumns(std::vector<std::vector<double>> &columns, size_t rows, size_t 
             columns[j].resize(rows);
     };
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
+    try {
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the ones running and this one share the rest.
+    }
     work();
     for (std::thread &h : helpers)
         h.join();
@@ -134,7 +139,12 @@ void decodeBlock(Decoder decoder, const unsigned char *bytes, qint64 first, qint
     const qint64 share = (count + static_cast<qint64>(threads) - 1) / static_cast<qint64>(threads);
     for (qint64 from = share; from < count; from += share) {
         const qint64 length = qMin(share, count - from);
-        helpers.emplace_back([=, &columns] { decodeRange(decoder, bytes + 2 * from, first + from, length, columns); });
+        auto part = [=, &columns] { decodeRange(decoder, bytes + 2 * from, first + from, length, columns); };
+        try {
+            helpers.emplace_back(part);
+        } catch (const std::system_error &) {
+            part();
+        }
     }
     decodeRange(decoder, bytes, first, qMin(share, count), columns);
     for (std::thread &h : helpers)
