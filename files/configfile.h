@@ -10,8 +10,8 @@ class QIODevice;
 class LogParam;
 struct ConfigEntry;
 
-// The widget-free core of the config, view and dictionary files (Part 1.104).
-// FileOperations wraps it with the boxes, settings and status of the Part.
+// The widget-free core of the config, view and dictionary files .
+// FileOperations wraps it with the message boxes, settings and status line.
 namespace ConfigFile {
 
 // Header lines, without their line end.
@@ -26,7 +26,7 @@ QString csvPath(const QString &path);
 QString configLine(const LogParam &param);
 QString layoutLine(const LogParam &param);
 
-// Whole file contents, every line ended by "\n", in the code page of Part 1.104
+// Whole file contents, every line ended by "\n", in the files' code page
 // (platform/codepage: Windows-1251).
 QByteArray configBytes(const QVector<LogParam *> &params);
 QByteArray layoutBytes(const QVector<LogParam *> &params);
@@ -39,12 +39,12 @@ QByteArray dictionaryBytes(const QVector<LogParam *> &params);
 // file's error string.
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error, bool *openFailed = nullptr);
 
-// The lines of a text file in the code page of Part 1.104 (a byte-order mark is
+// The lines of a text file in the files' code page (a byte-order mark is
 // honoured, valid UTF-8 read as UTF-8, else Windows-1251), without their line ends
 // ("\n" or "\r\n"); a final line end does not start a further line.
 QStringList textLines(const QByteArray &bytes);
 
-// One config row from the fields of a line (Part 1.104's format table).
+// One config row from the fields of a line (the config format's field table).
 ConfigEntry configEntry(const QStringList &fields);
 
 // Reads a config from an open device: the first line is skipped, every further line
@@ -59,7 +59,7 @@ QVector<ConfigEntry *> readConfig(QIODevice &device);
 bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries);
 
 // The names of a dictionary file: UTF-8, every non-empty line without its line end,
-// sorted case-insensitively (the readers of Parts 2.109 and 3.101).
+// sorted case-insensitively (as the name editor and the converter offer them).
 QStringList readDictionary(const QByteArray &bytes);
 
 } // namespace ConfigFile

@@ -1,5 +1,5 @@
-// Config, view and dictionary files (Part 1.104): the FileOperations members that
-// wrap the widget-free core of files/configfile with the Part's boxes, settings and
+// Config, view and dictionary files : the FileOperations members that
+// wrap the widget-free core of files/configfile with the message boxes, settings and
 // status. Every writer goes through a QSaveFile, so a failed write leaves the old
 // file as it was; a failure shows the open-failure box with the file's error text,
 // announces nothing and stores no setting. In batch mode no box is ever shown.

@@ -1,6 +1,6 @@
-// LeCroy channel merge (Part 1.108): FileOperations::mergeLecroy wraps the widget-free
-// core of files/lecroymerger with the progress dialog of Part 1.105. Unlike the Part,
-// the merge polls the cancel flag once per row: a Cancel clears the flag, discards the
+// LeCroy channel merge : FileOperations::mergeLecroy wraps the widget-free
+// core of files/lecroymerger with the file layer's progress dialog. Like the other
+// long loops, the merge polls the cancel flag once per row: a Cancel clears the flag, discards the
 // partial output and returns LecroyMerger::Cancelled (252).
 #include "files/fileoperations.h"
 

@@ -21,7 +21,7 @@ const QRegularExpression &channelPattern()
     return pattern;
 }
 
-// One line of an input in the code page of Part 1.108, without its line end.
+// One line of an input in the files' code page, without its line end.
 QString readLine(QFile &file)
 {
     QByteArray bytes = file.readLine();

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// The widget-free core of the LeCroy channel merge (Part 1.108): joins the channel
+// The widget-free core of the LeCroy channel merge : joins the channel
 // files C<1-4><name>.dat of one capture into "ALL_" + name + ".dat" beside the first
 // input. FileOperations::mergeLecroy wraps it with the progress dialog and the cancel
 // flag.

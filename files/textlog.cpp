@@ -107,7 +107,7 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
     TextLogReader reader(options);
     QVector<LogParam *> *list = nullptr;
     const QString outcome = reader.read(file, list, files.configEntries, progress, files.pointCounter);
-    if (outcome == QLatin1String("Отмена")) {
+    if (outcome == QStringLiteral("Отмена")) {
         files.clearData();
         file.close();
         return outcome;

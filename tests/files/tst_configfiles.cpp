@@ -1,4 +1,4 @@
-// Part 1.104: config, view and dictionary files. The widget-free core
+// Config, view and dictionary files. The widget-free core
 // (files/configfile) is tested directly on fixture files; the FileOperations
 // members with their boxes, status, settings and the QSaveFile mend.
 #include "data/configentry.h"

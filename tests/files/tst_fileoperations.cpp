@@ -1,4 +1,4 @@
-// Part 1.105: the file layer's life, its open dispatch, status and refusal texts,
+// The file layer's life, its open dispatch, status and refusal texts,
 // the list it deletes at the next open, batch mode, and the progress-and-cancel
 // pattern. The dispatch to the text reader is checked through reads of small
 // fixture logs (in batch mode, so without the options dialog, unless a case needs

@@ -1,4 +1,4 @@
-// Part 1.108: the LeCroy channel merge. The core (files/lecroymerger) and
+// The LeCroy channel merge. The core (files/lecroymerger) and
 // FileOperations::mergeLecroy with its progress dialog and cancel on small fixture
 // channel files, copied under their channel names (C1run.dat, ...) into a fresh folder.
 #include "files/fileoperations.h"

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 
 DialogScript::DialogScript(QObject *parent) : QObject(parent)
 {
@@ -102,7 +103,11 @@ DialogScript &DialogScript::cancelProgress()
         auto *dialog = qobject_cast<QProgressDialog *>(w);
         if (!dialog)
             return false;
-        dialog->cancel();
+        // cancel() resets the dialog without emitting canceled(); the button does both.
+        if (auto *button = dialog->findChild<QPushButton *>())
+            button->click();
+        else
+            emit dialog->canceled();
         return true;
     });
 }
