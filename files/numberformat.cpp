@@ -10,8 +10,9 @@ namespace NumberFormat {
 namespace {
 
 constexpr double twoTo53 = 9007199254740992.0;
-constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+// Every power of ten up to 1e22 is exact in a double.
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 const char zeros[] = ".00000000000000000000";
 
 char *end(char *out)
@@ -93,7 +94,7 @@ bool exactTie(double a, int sig, char *digits, int &exponent)
     char buf[NumberFormat::bufferSize];
     if (e >= 0) {
         // An integer: it needs more than sig digits before a tie is possible.
-        if (sig >= static_cast<int>(sizeof powersOfTen / sizeof powersOfTen[0]) || a < powersOfTen[sig])
+        if (sig > 18 || a < powersOfTen[sig])
             return false;
         char *last = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 0).ptr;
         const int length = static_cast<int>(last - buf);
@@ -144,87 +145,54 @@ char *writeExponent(char *out, int exponent)
     return std::to_chars(out, out + 4, magnitude).ptr;
 }
 
-} // namespace
-
-char *fixed(char *out, double value, int precision)
+// The first `sig` significant digits of a positive a, rounded as Qt rounds, and the
+// decimal exponent of the first, from one product or quotient with an exact power
+// of ten. The scaled value is within half an ulp of the exact one, so unless it
+// lies that close to a half, its rounding is the exact value's; false leaves the
+// case (and magnitudes beyond the exact powers) to the slower ways.
+bool scaledDigits(double a, int sig, char *digits, int &exponent)
 {
-    if (!std::isfinite(value))
-        return special(out, value);
-    if (value == 0)
-        value = 0; // Qt shows no sign on zero
-    if (isSmallInteger(value)) {
-        out = integerDigits(out, value);
-        if (precision > 0) {
-            std::memcpy(out, zeros, static_cast<size_t>(precision + 1));
-            out += precision + 1;
-        }
-        return out;
+    if (sig > 15 || !(a >= 1e-7 && a < 1e21))
+        return false;
+    int estimate = static_cast<int>(std::floor(leadingExponent(a) * 0.30102999566398120));
+    double scaled = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int shift = sig - 1 - estimate;
+        if (shift > 22 || shift < -22)
+            return false;
+        scaled = shift >= 0 ? a * powersOfTen[shift] : a / powersOfTen[-shift];
+        if (scaled < powersOfTen[sig])
+            break;
+        ++estimate; // the binary exponent put the decimal one a place too low
     }
-    const double a = std::fabs(value);
-    if (oddExponent(a) == -(precision + 1)) {
-        // Exactly halfway: the text with one more decimal is exact and ends in 5.
-        if (value < 0)
-            *out++ = '-';
-        char *last = std::to_chars(out, end(out), a, std::chars_format::fixed, precision + 1).ptr;
-        --last;
-        if (precision == 0)
-            --last;
-        if (roundUp(out, last)) {
-            std::memmove(out + 1, out, static_cast<size_t>(last - out));
-            *out = '1';
-            ++last;
-        }
-        return last;
+    if (scaled >= powersOfTen[sig] || scaled < powersOfTen[sig - 1] * 0.5)
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= scaled * 4.5e-16)
+        return false;
+    std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (units < static_cast<std::uint64_t>(powersOfTen[sig - 1])) {
+        // Below the first place kept (an estimate a place too high); the slow way.
+        return false;
     }
-    return std::to_chars(out, end(out), value, std::chars_format::fixed, precision).ptr;
+    if (units == static_cast<std::uint64_t>(powersOfTen[sig])) {
+        units /= 10;
+        ++estimate;
+    }
+    std::to_chars(digits, digits + 24, units);
+    exponent = estimate;
+    return true;
 }
 
-char *scientific(char *out, double value, int precision)
+// 'g' layout of significant digits as Qt gives it: exponent form when the point
+// would fall more than four places before the first digit or after the last
+// place kept, trailing zeros dropped, no point without a fraction.
+char *layoutGeneral(char *out, bool negative, const char *digits, int length, int exponent, int precision)
 {
-    if (!std::isfinite(value))
-        return special(out, value);
-    if (value == 0)
-        value = 0;
-    const double a = std::fabs(value);
-    char digits[NumberFormat::maxPrecision + 3];
-    int exponent = 0;
-    if (value != 0 && exactTie(a, precision + 1, digits, exponent)) {
-        roundTieUp(digits, precision + 1, exponent);
-        if (value < 0)
-            *out++ = '-';
-        *out++ = digits[0];
-        if (precision > 0) {
-            *out++ = '.';
-            std::memcpy(out, digits + 1, static_cast<size_t>(precision));
-            out += precision;
-        }
-        return writeExponent(out, exponent);
-    }
-    return std::to_chars(out, end(out), value, std::chars_format::scientific, precision).ptr;
-}
-
-char *general(char *out, double value, int precision)
-{
-    if (precision < 1)
-        precision = 1;
-    if (!std::isfinite(value))
-        return special(out, value);
-    if (value == 0) {
-        *out = '0';
-        return out + 1;
-    }
-    const double a = std::fabs(value);
-    if (a < powersOfTen[precision < 15 ? precision : 15] && value == std::trunc(value))
-        return integerDigits(out, value);
-    char digits[NumberFormat::maxPrecision + 3];
-    int exponent = 0;
-    if (!exactTie(a, precision, digits, exponent))
-        return std::to_chars(out, end(out), value, std::chars_format::general, precision).ptr;
-
-    int length = roundTieUp(digits, precision, exponent);
     while (length > 1 && digits[length - 1] == '0')
         --length;
-    if (value < 0)
+    if (negative)
         *out++ = '-';
     const int point = exponent + 1; // digits before the decimal point
     if (point <= -4 || point > precision) {
@@ -255,6 +223,127 @@ char *general(char *out, double value, int precision)
     *out++ = '.';
     std::memcpy(out, digits + point, static_cast<size_t>(length - point));
     return out + (length - point);
+}
+
+// d.ddd and the exponent, from precision + 1 significant digits.
+char *layoutScientific(char *out, bool negative, const char *digits, int exponent, int precision)
+{
+    if (negative)
+        *out++ = '-';
+    *out++ = digits[0];
+    if (precision > 0) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<size_t>(precision));
+        out += precision;
+    }
+    return writeExponent(out, exponent);
+}
+
+} // namespace
+
+char *fixed(char *out, double value, int precision)
+{
+    if (!std::isfinite(value))
+        return special(out, value);
+    if (value == 0)
+        value = 0; // Qt shows no sign on zero
+    if (isSmallInteger(value)) {
+        out = integerDigits(out, value);
+        if (precision > 0) {
+            std::memcpy(out, zeros, static_cast<size_t>(precision + 1));
+            out += precision + 1;
+        }
+        return out;
+    }
+    const double a = std::fabs(value);
+    if (precision <= 15 && a < twoTo53 / powersOfTen[precision]) {
+        // Scaled to an integer count of the last decimal: the product is within
+        // half an ulp of the exact one, so unless it lies that close to a half,
+        // rounding it gives the exact value's rounding (ties go the slow way).
+        const double scaled = a * powersOfTen[precision];
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 4.5e-16 + 1e-300) {
+            const std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            char digits[24];
+            const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+            if (value < 0)
+                *out++ = '-';
+            if (length <= precision) {
+                *out++ = '0';
+                *out++ = '.';
+                std::memset(out, '0', static_cast<size_t>(precision - length));
+                out += precision - length;
+                std::memcpy(out, digits, static_cast<size_t>(length));
+                return out + length;
+            }
+            std::memcpy(out, digits, static_cast<size_t>(length - precision));
+            out += length - precision;
+            if (precision > 0) {
+                *out++ = '.';
+                std::memcpy(out, digits + length - precision, static_cast<size_t>(precision));
+                out += precision;
+            }
+            return out;
+        }
+    }
+    if (oddExponent(a) == -(precision + 1)) {
+        // Exactly halfway: the text with one more decimal is exact and ends in 5.
+        if (value < 0)
+            *out++ = '-';
+        char *last = std::to_chars(out, end(out), a, std::chars_format::fixed, precision + 1).ptr;
+        --last;
+        if (precision == 0)
+            --last;
+        if (roundUp(out, last)) {
+            std::memmove(out + 1, out, static_cast<size_t>(last - out));
+            *out = '1';
+            ++last;
+        }
+        return last;
+    }
+    return std::to_chars(out, end(out), value, std::chars_format::fixed, precision).ptr;
+}
+
+char *scientific(char *out, double value, int precision)
+{
+    if (!std::isfinite(value))
+        return special(out, value);
+    if (value == 0)
+        value = 0;
+    const double a = std::fabs(value);
+    char digits[NumberFormat::maxPrecision + 24];
+    int exponent = 0;
+    if (value != 0 && scaledDigits(a, precision + 1, digits, exponent))
+        return layoutScientific(out, value < 0, digits, exponent, precision);
+    if (value != 0 && exactTie(a, precision + 1, digits, exponent)) {
+        roundTieUp(digits, precision + 1, exponent);
+        return layoutScientific(out, value < 0, digits, exponent, precision);
+    }
+    return std::to_chars(out, end(out), value, std::chars_format::scientific, precision).ptr;
+}
+
+char *general(char *out, double value, int precision)
+{
+    if (precision < 1)
+        precision = 1;
+    if (!std::isfinite(value))
+        return special(out, value);
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    const double a = std::fabs(value);
+    if (a < powersOfTen[precision < 15 ? precision : 15] && value == std::trunc(value))
+        return integerDigits(out, value);
+    char digits[NumberFormat::maxPrecision + 24];
+    int exponent = 0;
+    if (scaledDigits(a, precision, digits, exponent))
+        return layoutGeneral(out, value < 0, digits, precision, exponent, precision);
+    if (!exactTie(a, precision, digits, exponent))
+        return std::to_chars(out, end(out), value, std::chars_format::general, precision).ptr;
+    const int length = roundTieUp(digits, precision, exponent);
+    return layoutGeneral(out, value < 0, digits, length, exponent, precision);
 }
 
 QByteArray toBytes(double value, char format, int precision)
