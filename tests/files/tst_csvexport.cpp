@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -85,6 +87,7 @@ private slots:
     void cancelShortensOnlyTheFirstFile();
     void emptyListWarns();
     void unopenableFileIsSkipped();
+    void choosersReplaceOnlyWithAnAnswer();
     void readsBackThroughTheTextReader();
 };
 
@@ -258,6 +261,40 @@ void TestCsvExport::unopenableFileIsSkipped()
     QCOMPARE(status.size(), 1);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("u_calc.csv"));
     qDeleteAll(list);
+}
+
+void TestCsvExport::choosersReplaceOnlyWithAnAnswer()
+{
+    TestWorkDir dir;
+    const QString existing = dir.write("old.csv", "x\n");
+    SaveFileDialog dialog(dir.filePath("run"));
+    QStringList captions;
+    auto choose = [&](const QString &path) {
+        return [&, path](QWidget *w) {
+            auto *chooser = qobject_cast<QFileDialog *>(w);
+            if (!chooser)
+                return false;
+            captions.append(chooser->windowTitle());
+            if (path.isEmpty()) {
+                chooser->reject();
+            } else {
+                chooser->selectFile(path);
+                chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+                static_cast<QDialog *>(chooser)->accept();
+            }
+            return true;
+        };
+    };
+    DialogScript answers;
+    answers.add(choose(existing)).add(choose(QString()));
+    dialog.findChild<QPushButton *>(QStringLiteral("btnBase"))->click();
+    dialog.findChild<QPushButton *>(QStringLiteral("btnCalc"))->click();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(captions, (QStringList{QStringLiteral("Выберите файл"), QStringLiteral("Выберите файл")}));
+    QCOMPARE(dialog.basePath(), existing);
+    QCOMPARE(dialog.calcPath(), dir.filePath("run_calc.csv"));
+    dialog.findChild<QCheckBox *>(QStringLiteral("cbCalc"))->setChecked(false);
+    QCOMPARE(dialog.calcPath(), QString());
 }
 
 void TestCsvExport::readsBackThroughTheTextReader()
