@@ -328,6 +328,14 @@ void TestBinLog::closedDialogCancels()
     QCOMPARE(files.readBin(file), QStringLiteral("Отмена"));
     QVERIFY(!files.params);
     QVERIFY(!QFile::exists(dir.filePath("settings")));
+
+    // Through the open dispatch: no box, no status, no list. (A box would be
+    // answered by the second entry and show up in seenBoxes.)
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    script.reject().messageBox();
+    QCOMPARE(files.open(path, 1), nullptr);
+    QCOMPARE(script.seenBoxes(), QStringList());
+    QCOMPARE(status.size(), 0);
 }
 
 void TestBinLog::failedReadKeepsOptionsButNotFile()
