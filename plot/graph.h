@@ -13,6 +13,10 @@ public:
 
 protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
+    // The same adaptive sampling as QCPGraph's, run on several threads for long
+    // graphs: a replot of millions of points is bound by the walk over the data.
+    void getOptimizedLineData(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
+                              const QCPGraphDataContainer::const_iterator &end) const override;
 };
 
 #endif

@@ -319,8 +319,6 @@ void TestCsvExport::readsBackThroughTheTextReader()
         reader.batchMode = true;
         QFile file(dir.filePath(name));
         const QString error = reader.readText(file, QStringLiteral("auto"));
-        if (error == QLatin1String("Формат пока не поддерживается"))
-            QSKIP("The text log reader is not built yet");
         QCOMPARE(error, QString());
         QVERIFY(reader.params);
         QCOMPARE(reader.params->size(), list.size());
