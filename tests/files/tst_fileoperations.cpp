@@ -459,12 +459,6 @@ void TestFileOperations::binaryIndexReachesBinaryReader()
         ops.batchMode = true;
         QSignalSpy status(&ops, &FileOperations::newStatus);
         QVector<LogParam *> *list = ops.open(bin, index);
-        if (!list && status.isEmpty()) {
-            // Distinguish the binary reader from the text reader by the result.
-            QFile check(bin);
-            if (ops.readBin(check) == QStringLiteral("Формат пока не поддерживается"))
-                QSKIP("FileOperations::readBin is not built yet");
-        }
         QVERIFY(list);
         QCOMPARE(list->size(), 2);
         QCOMPARE(list->at(0)->samples, (std::vector<double>{1, 3}));
