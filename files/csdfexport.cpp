@@ -1,4 +1,5 @@
 #include "files/fileoperations.h"
+#include "files/interactiveprogress.h"
 
 #include "data/logparam.h"
 #include "files/csdfwriter.h"
@@ -34,15 +35,7 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
         return;
     std::unique_ptr<QProgressDialog> progressDialog(
         createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-    ExportProgress progress;
-    progress.cancelled = [this] {
-        if (!cancelRequested)
-            return false;
-        cancelRequested = false;
-        return true;
-    };
-    if (progressDialog)
-        progress.percent = [&progressDialog](int percent) { progressDialog->setValue(percent); };
+    const ExportProgress progress = interactiveProgress(cancelRequested, progressDialog.get());
     const CsdfWriter::Result result =
         CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), &progress);
     progressDialog.reset();

@@ -1,4 +1,5 @@
 #include "files/fileoperations.h"
+#include "files/interactiveprogress.h"
 
 #include "data/logparam.h"
 #include "data/settings.h"
@@ -54,15 +55,7 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
             return;
         std::unique_ptr<QProgressDialog> progressDialog(
             createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-        ExportProgress progress;
-        progress.cancelled = [this] {
-            if (!cancelRequested)
-                return false;
-            cancelRequested = false;
-            return true;
-        };
-        if (progressDialog)
-            progress.percent = [&progressDialog](int percent) { progressDialog->setValue(percent); };
+        const ExportProgress progress = interactiveProgress(cancelRequested, progressDialog.get());
         const CsvWriter::Result result = CsvWriter::write(file, parameters, separator, formulas, &progress);
         progressDialog.reset();
         if (result.writeFailed || !file.commit())
