@@ -207,15 +207,7 @@ void DataModel::setConfig(QVector<ConfigEntry *> *entries)
         LogParam *p = params.at(i);
         if (!e || !p)
             continue;
-        p->enabled = e->enabled;
-        p->name = e->name;
-        p->colour = e->colour;
-        p->iqEnabled = e->iqEnabled;
-        p->iq = e->iq;
-        p->multiplier = e->multiplier;
-        p->altAxis = e->altAxis;
-        p->dataType = e->dataType;
-        p->dirty = true;
+        p->applyConfig(*e);
     }
     if (n > 0)
         emit dataChanged(index(0, ColEnabled), index(n - 1, ColDataType), QVector<int>());

@@ -1,5 +1,7 @@
 #include "data/logparam.h"
 
+#include "data/configentry.h"
+
 #include <cmath>
 #include <limits>
 
@@ -82,6 +84,19 @@ void LogParam::setPwmRate(int pointsPerSecond)
 {
     if (pointsPerSecond > 0)
         keyStep = 1000.0 / pointsPerSecond;
+    dirty = true;
+}
+
+void LogParam::applyConfig(const ConfigEntry &entry)
+{
+    enabled = entry.enabled;
+    name = entry.name;
+    colour = entry.colour;
+    iqEnabled = entry.iqEnabled;
+    iq = entry.iq;
+    multiplier = entry.multiplier;
+    altAxis = entry.altAxis;
+    dataType = entry.dataType;
     dirty = true;
 }
 

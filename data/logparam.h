@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+struct ConfigEntry;
+
 #include <atomic>
 #include <vector>
 
@@ -30,6 +32,9 @@ public:
     void setRange(int begin, int end, int scan);
     void setScan(int scan);
     void setPwmRate(int pointsPerSecond);
+
+    // Takes the presentation fields of a config row (not its layer) and marks the plot data.
+    void applyConfig(const ConfigEntry &entry);
 
     void formatValue(double value, const QString &format);
     QSharedPointer<QCPGraphDataContainer> data();

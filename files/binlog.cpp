@@ -65,19 +65,8 @@ QString FileOperations::readBin(QFile &file)
     if (!batchMode) {
         const QVector<ConfigEntry *> *entries = importConfig(configPath);
         const int rows = entries ? qMin(entries->size(), list->size()) : 0;
-        for (int i = 0; i < rows; ++i) {
-            const ConfigEntry *entry = entries->at(i);
-            LogParam *p = list->at(i);
-            p->enabled = entry->enabled;
-            p->name = entry->name;
-            p->colour = entry->colour;
-            p->iqEnabled = entry->iqEnabled;
-            p->iq = entry->iq;
-            p->multiplier = entry->multiplier;
-            p->altAxis = entry->altAxis;
-            p->dataType = entry->dataType;
-            p->dirty = true;
-        }
+        for (int i = 0; i < rows; ++i)
+            list->at(i)->applyConfig(*entries->at(i));
     }
 
     file.close();

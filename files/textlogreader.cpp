@@ -89,19 +89,8 @@ QString TextLogReader::readDevice(QIODevice &device, QVector<LogParam *> *&resul
         }
         if (config) {
             const int rows = qMin(config->size(), list->size());
-            for (int i = 0; i < rows; ++i) {
-                const ConfigEntry *entry = config->at(i);
-                LogParam *param = list->at(i);
-                param->enabled = entry->enabled;
-                param->name = entry->name;
-                param->colour = entry->colour;
-                param->iqEnabled = entry->iqEnabled;
-                param->iq = entry->iq;
-                param->multiplier = entry->multiplier;
-                param->dirty = true;
-                param->altAxis = entry->altAxis;
-                param->dataType = entry->dataType;
-            }
+            for (int i = 0; i < rows; ++i)
+                list->at(i)->applyConfig(*config->at(i));
         }
 
         // One exact reservation: the samples are then written without regrowth, and
