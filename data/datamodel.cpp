@@ -1,12 +1,10 @@
 #include "data/datamodel.h"
 
-#include "data/app.h"
 #include "data/configentry.h"
 #include "data/logparam.h"
 #include "data/settings.h"
 
 #include <QDebug>
-#include <QSpinBox>
 
 DataModel::DataModel(QObject *parent)
     : QAbstractTableModel(parent),
@@ -316,12 +314,25 @@ void DataModel::uncheckAll()
     announceColumn(ColEnabled);
 }
 
+// The slots below are connected to spin boxes; the model reads the box's value
+// through its property, so it needs no widget class.
+bool DataModel::senderValue(int *value) const
+{
+    const QObject *from = sender();
+    if (!from)
+        return false;
+    const QVariant v = from->property("value");
+    if (v.userType() != QMetaType::Int)
+        return false;
+    *value = v.toInt();
+    return true;
+}
+
 void DataModel::pwmChanged()
 {
-    const QSpinBox *box = qobject_cast<const QSpinBox *>(sender());
-    if (!box)
+    int v = 0;
+    if (!senderValue(&v))
         return;
-    const int v = box->value();
     if (Settings *settings = Settings::instance())
         settings->setValue(Settings::Pwm, v);
     if (params.isEmpty())
@@ -335,10 +346,9 @@ void DataModel::pwmChanged()
 
 void DataModel::scanChanged()
 {
-    const QSpinBox *box = qobject_cast<const QSpinBox *>(sender());
-    if (!box)
+    int v = 0;
+    if (!senderValue(&v))
         return;
-    const int v = box->value();
     if (v == rangeScan)
         return;
     rangeScan = v;

@@ -67,6 +67,7 @@ public slots:
 
 private:
     bool validRow(int row) const;
+    bool senderValue(int *value) const;
     void announceColumn(int column);
     void setEnabledRows(const QVector<int> &rows, bool enabled);
 

@@ -33,7 +33,7 @@ QColor LogParam::takeDefaultColour()
 }
 
 LogParam::LogParam()
-    : colour(takeDefaultColour()), graphData(new QCPGraphDataContainer)
+    : colour(takeDefaultColour())
 {
     samples.reserve(initialCapacity);
 }
@@ -122,45 +122,6 @@ void LogParam::formatValue(double value, const QString &format)
                 + digits.mid(8, 4) + QLatin1Char(' ') + digits.mid(12, 4) + QLatin1Char('b');
 }
 
-QSharedPointer<QCPGraphDataContainer> LogParam::data()
-{
-    if (!dirty)
-        return graphData;
-    clampRange();
-    graphData->clear();
-    if (count > 0) {
-        QVector<QCPGraphData> points;
-        points.reserve(count);
-        int k = 0;
-        const double divisor = std::pow(2.0, iq);
-        auto add = [&](int sample, double key) {
-            double value = samples[static_cast<size_t>(sample)] * multiplier;
-            if (iqEnabled)
-                value /= divisor;
-            points.append(QCPGraphData(key, value));
-        };
-        if (scan == begin) {
-            for (int i = begin; i <= end; ++i)
-                add(i, i * keyStep + keyOffset);
-        } else {
-            for (int i = scan; i <= end; ++i, ++k)
-                add(i, k * keyStep + keyOffset);
-            for (int i = begin; i < scan; ++i, ++k)
-                add(i, k * keyStep + keyOffset);
-        }
-        if (keyStep >= 0) {
-            // Keys rise (or stay) with the point number: the points are already in order.
-            graphData->add(points, true);
-        } else {
-            // Falling keys: one at a time, as the container orders them itself.
-            for (const QCPGraphData &point : qAsConst(points))
-                graphData->add(point);
-        }
-    }
-    dirty = false;
-    return graphData;
-}
-
 double LogParam::indexOfKey(double key) const
 {
     if (keyStep == 0 || !std::isfinite(keyStep))
@@ -168,14 +129,22 @@ double LogParam::indexOfKey(double key) const
     return (key - keyOffset) / keyStep;
 }
 
+// The key of the point at a position of the shown range, as the plot data gives it.
+double LogParam::positionKey(int position) const
+{
+    if (scan == begin)
+        return (begin + position) * keyStep + keyOffset;
+    return position * keyStep + keyOffset;
+}
+
 double LogParam::startKey() const
 {
-    return graphData->isEmpty() ? 0.0 : graphData->constBegin()->key;
+    return pointKey(0);
 }
 
 double LogParam::lastKey() const
 {
-    return graphData->isEmpty() ? 0.0 : (graphData->constEnd() - 1)->key;
+    return pointKey(count - 1);
 }
 
 int LogParam::nPoints() const
@@ -188,13 +157,14 @@ int LogParam::nSamples() const
     return static_cast<int>(samples.size());
 }
 
+// The plot data holds its points sorted by key: with a falling step the last
+// position comes first.
 double LogParam::pointKey(int point) const
 {
-    const int size = graphData->size();
-    if (size == 0)
+    if (count <= 0 || samples.empty())
         return 0.0;
-    point = qBound(0, point, size - 1);
-    return graphData->at(point)->key;
+    point = qBound(0, point, count - 1);
+    return positionKey(keyStep < 0 ? count - 1 - point : point);
 }
 
 double LogParam::pointVal(int point) const

@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QVector>
 
-#include <qcustomplot.h>
-
 struct ConfigEntry;
+class QCPGraphData;
+template <class DataType> class QCPDataContainer;
+typedef QCPDataContainer<QCPGraphData> QCPGraphDataContainer;
 
 #include <atomic>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void applyConfig(const ConfigEntry &entry);
 
     void formatValue(double value, const QString &format);
+    // The points to draw, rebuilt when dirty. Defined with the plot code, which alone
+    // needs the plotting library; the container is made on the first call.
     QSharedPointer<QCPGraphDataContainer> data();
 
     double indexOfKey(double key) const;
@@ -76,8 +79,10 @@ public:
     QSharedPointer<QCPGraphDataContainer> graphData;
     bool dirty = true;
 
-private:
     void clampRange();
+
+private:
+    double positionKey(int position) const;
 };
 
 #endif

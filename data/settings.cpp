@@ -1,10 +1,10 @@
 #include "data/settings.h"
 
-#include "data/app.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSettings>
+
+#include <atomic>
 
 const QStringList settingsKeys = {
     QStringLiteral("LAST_FILE"),       QStringLiteral("LAST_CONFIG"),
@@ -17,6 +17,9 @@ const QStringList settingsKeys = {
 namespace {
 
 const char *const settingsFileName = "settings";
+
+// The application's own store: the one made as a child of the application object.
+std::atomic<Settings *> applicationStore{nullptr};
 
 bool knownKey(int key)
 {
@@ -54,9 +57,17 @@ QVariant defaultValue(int key)
 
 } // namespace
 
-Settings::Settings(QObject *parent) : QObject(parent) {}
+Settings::Settings(QObject *parent) : QObject(parent)
+{
+    if (parent && parent == QCoreApplication::instance())
+        applicationStore.store(this);
+}
 
-Settings::~Settings() = default;
+Settings::~Settings()
+{
+    Settings *self = this;
+    applicationStore.compare_exchange_strong(self, nullptr);
+}
 
 QString Settings::group(int key) const
 {
@@ -114,6 +125,5 @@ void Settings::setValue(int key, const QVariant &value)
 
 Settings *Settings::instance()
 {
-    App *app = qobject_cast<App *>(QCoreApplication::instance());
-    return app ? app->settings : nullptr;
+    return applicationStore.load();
 }

@@ -8,7 +8,7 @@ ExportRows::ExportRows(const QVector<LogParam *> &parameters)
         return;
     first = parameters.first();
     if (first->dirty)
-        first->data();
+        first->clampRange();
     rows = qMax(0, first->nPoints());
     columns.reserve(static_cast<size_t>(parameters.size()));
     for (const LogParam *p : parameters) {

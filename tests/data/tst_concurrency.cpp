@@ -1,7 +1,7 @@
 #include "data/logparam.h"
 #include "data/settings.h"
 
-#include "testapp.h"
+#include "testcoreapp.h"
 #include "testworkdir.h"
 
 #include <QThread>
@@ -60,5 +60,5 @@ void TestConcurrency::parametersAndSettingsFromEightThreads()
     QVERIFY2(last.startsWith(QStringLiteral("/logs/thread")), qPrintable(last));
 }
 
-VORANTIX_TEST_MAIN(TestConcurrency)
+VORANTIX_CORE_TEST_MAIN(TestConcurrency)
 #include "tst_concurrency.moc"

@@ -3,6 +3,8 @@
 #include "paramfactory.h"
 #include "testapp.h"
 
+#include <qcustomplot.h>
+
 #include <QtTest>
 
 #include <cmath>
@@ -47,8 +49,8 @@ void TestLogParam::newParameterHasInitialValues()
     QCOMPARE(p.dataType, QStringLiteral("Double"));
     QVERIFY(p.samples.capacity() >= 100000);
     QVERIFY(p.dirty);
-    QVERIFY(!p.graphData.isNull());
-    QVERIFY(p.graphData->isEmpty());
+    QVERIFY(!p.data().isNull());
+    QVERIFY(p.data()->isEmpty());
 }
 
 void TestLogParam::coloursWrapAfterFifteen()

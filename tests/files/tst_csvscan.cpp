@@ -1,6 +1,6 @@
 #include "files/csvscan.h"
 
-#include "testapp.h"
+#include "testcoreapp.h"
 
 #include <QBuffer>
 #include <QTextCodec>
@@ -157,5 +157,5 @@ void TestCsvScan::decodeLines()
     QTEST(::decodeLines(bytes), "lines");
 }
 
-VORANTIX_TEST_MAIN(TestCsvScan)
+VORANTIX_CORE_TEST_MAIN(TestCsvScan)
 #include "tst_csvscan.moc"

@@ -65,7 +65,7 @@ public:
 // Sees whether a parameter still lives: its plot data is shared with nobody else.
 QWeakPointer<QCPGraphDataContainer> watch(LogParam *p)
 {
-    return p->graphData.toWeakRef();
+    return p->data().toWeakRef();
 }
 
 QStringList names(const QVector<LogParam *> *list)

@@ -1,6 +1,6 @@
 #include "files/numberformat.h"
 
-#include "testapp.h"
+#include "testcoreapp.h"
 
 #include <QtTest>
 
@@ -237,5 +237,5 @@ void TestNumberFormat::matchesQtOnValueSets()
     }
 }
 
-VORANTIX_TEST_MAIN(TestNumberFormat)
+VORANTIX_CORE_TEST_MAIN(TestNumberFormat)
 #include "tst_numberformat.moc"

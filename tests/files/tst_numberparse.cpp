@@ -1,6 +1,6 @@
 #include "files/numberparse.h"
 
-#include "testapp.h"
+#include "testcoreapp.h"
 
 #include <QtTest>
 
@@ -149,5 +149,5 @@ void TestNumberParse::cellEndsAtDelimiter()
     QCOMPARE(scanned, value);
 }
 
-VORANTIX_TEST_MAIN(TestNumberParse)
+VORANTIX_CORE_TEST_MAIN(TestNumberParse)
 #include "tst_numberparse.moc"
