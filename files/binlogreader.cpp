@@ -1,67 +1,19 @@
 #include "files/binlogreader.h"
 
+#include "files/columnmemory.h"
+
 #include <QIODevice>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <system_error>
 #include <thread>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 constexpr qint64 blockSize = 8 << 20; // even, so blocks never split a word
-
-// The samples of a large file fill hundreds of MB of fresh memory, and the first
-// touch of each 4 KiB page costs more than decoding it; large pages cut that down.
-void preferLargePages(std::vector<double> &column)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t large = 2 << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(column.data());
-    const std::uintptr_t end = begin + column.capacity() * sizeof(double);
-    const std::uintptr_t first = (begin + large - 1) & ~(large - 1);
-    const std::uintptr_t last = end & ~(large - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(column);
-#endif
-}
-
-// Sizes the reserved columns; the zeros also fill an incomplete last row. For a
-// large log the system clears the fresh pages on first touch, which several
-// threads do faster than one.
-void sizeColumns(std::vector<std::vector<double>> &columns, size_t rows, size_t threads)
-{
-    threads = std::min(threads, columns.size());
-    if (threads < 2) {
-        for (std::vector<double> &c : columns)
-            c.resize(rows);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t j = next++; j < columns.size(); j = next++)
-            columns[j].resize(rows);
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::system_error &) {
-        // No more threads to be had: the ones running and this one share the rest.
-    }
-    work();
-    for (std::thread &h : helpers)
-        h.join();
-}
 
 template <bool tms, bool isSigned>
 inline double wordAt(const unsigned char *bytes)
@@ -155,8 +107,7 @@ size_t threadsFor(qint64 samples)
 {
     if (samples < (qint64(4) << 20))
         return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::min<size_t>(cores > 0 ? cores : 1, 8);
+    return std::min<size_t>(ColumnMemory::usableCores(), 8);
 }
 
 } // namespace
@@ -193,11 +144,13 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
     std::vector<char> block;
     try {
         result.columns.resize(static_cast<size_t>(n));
+        std::vector<std::vector<double> *> sized;
         for (std::vector<double> &c : result.columns) {
             c.reserve(static_cast<size_t>(rows));
-            preferLargePages(c);
+            ColumnMemory::preferLargePages(c);
+            sized.push_back(&c);
         }
-        sizeColumns(result.columns, static_cast<size_t>(rows), threads);
+        ColumnMemory::sizeColumns(sized, static_cast<size_t>(rows), threads);
         for (int j = 0; j < n; ++j)
             out[static_cast<size_t>(j)] = result.columns[static_cast<size_t>(j)].data();
         block.resize(static_cast<size_t>(qMin(blockSize, words * 2)));

@@ -145,8 +145,11 @@ QString FileOperations::readText(QFile &file, const QString &format)
 QString FileOperations::readPermanentLog(QFile &file, const QString &format)
 {
     TextLogOptions options;
-    // In batch mode the options stay at their defaults: no dialog was asked.
-    if (!batchMode && advDialog)
+    // In batch mode the options stay at their defaults: no dialog was asked. The
+    // converter runs several such reads at once, so each keeps to one thread.
+    if (batchMode)
+        options.threads = 1;
+    else if (advDialog)
         options.generatedAxis = advDialog->needCoreAxis();
     return readTextLogFile(*this, file, format, options);
 }

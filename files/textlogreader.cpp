@@ -2,7 +2,9 @@
 
 #include "data/configentry.h"
 #include "data/logparam.h"
+#include "files/columnmemory.h"
 #include "files/csvscan.h"
+#include "files/textchunkplan.h"
 #include "platform/codepage.h"
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 #include <QTextCodec>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -46,6 +49,11 @@ TextLogReader::TextLogReader(const TextLogOptions &readOptions)
 void TextLogReader::setBlockSize(int bytes)
 {
     blockSize = qMax(16, bytes);
+}
+
+void TextLogReader::setChunkBytes(qint64 bytes)
+{
+    chunkBytes = qMax<qint64>(1, bytes);
 }
 
 QString TextLogReader::read(QIODevice &device, QVector<LogParam *> *&result, const QVector<ConfigEntry *> *config,
@@ -95,21 +103,35 @@ QString TextLogReader::readDevice(QIODevice &device, QVector<LogParam *> *&resul
 
         // One exact reservation: the samples are then written without regrowth, and
         // the first-touch cost of fresh pages is paid once for what is really used.
-        const qint64 rows = countRows(device, layout);
+        TextChunkPlan plan(chunkBytes);
+        const qint64 rows = countRows(device, layout, &plan);
         if (rows == -2) {
             qDeleteAll(*list);
             delete list;
             return device.errorString();
         }
+        // A log of more than one stretch of rows is parsed on several threads.
+        size_t threads = 1;
+        if (rows >= 0 && plan.chunks().size() > 1 && options.threads != 1) {
+            threads = options.threads > 1 ? static_cast<size_t>(options.threads) : ColumnMemory::usableCores();
+            threads = std::min(threads, plan.chunks().size());
+        }
         if (rows >= 0) {
+            std::vector<std::vector<double> *> columns;
             for (LogParam *param : qAsConst(*list)) {
                 std::vector<double> storage;
                 storage.reserve(static_cast<size_t>(rows));
+                ColumnMemory::preferLargePages(storage);
                 param->samples.swap(storage);
+                columns.push_back(&param->samples);
             }
+            if (threads > 1)
+                ColumnMemory::sizeColumns(columns, static_cast<size_t>(rows), threads);
         }
 
-        const QString outcome = readRows(device, layout, *list, progress, pointCounter);
+        const QString outcome = threads > 1
+                                    ? readChunks(device, layout, *list, plan, threads, progress, pointCounter)
+                                    : readRows(device, layout, *list, progress, pointCounter);
         if (!outcome.isEmpty()) {
             qDeleteAll(*list);
             delete list;
@@ -242,14 +264,17 @@ QString TextLogReader::analyseHead(QIODevice &device, Layout &layout)
     return QString();
 }
 
-qint64 TextLogReader::countRows(QIODevice &device, const Layout &layout)
+qint64 TextLogReader::countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan)
 {
     if (layout.restPosition < 0)
         return -1;
     qint64 rows = 0;
     qint64 lineLength = 0;
     bool lastWasCr = false;
-    auto scan = [&](const char *p, const char *end) {
+    // The device position of the bytes being scanned, for the stretches of rows.
+    qint64 base = layout.dataOffset;
+    auto scan = [&](const char *from, const char *end) {
+        const char *p = from;
         while (p < end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             const char *stop = nl ? nl : end;
@@ -265,18 +290,26 @@ qint64 TextLogReader::countRows(QIODevice &device, const Layout &layout)
             lineLength = 0;
             lastWasCr = false;
             p = nl + 1;
+            if (plan)
+                plan->lineEnd(base + (p - from), rows);
         }
     };
+    if (plan)
+        plan->start(layout.dataOffset);
     scan(pending.constData() + layout.dataOffset, pending.constData() + pending.size());
+    base = layout.restPosition;
     std::vector<char> block(static_cast<size_t>(blockSize));
     for (;;) {
         const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
         if (n <= 0)
             break;
         scan(block.data(), block.data() + n);
+        base += n;
     }
     if (lineLength - (lastWasCr ? 1 : 0) > 0)
         ++rows;
+    if (plan)
+        plan->finish(base, rows);
     // The row pass must start where the head ended; without that there is no read.
     if (!device.seek(layout.restPosition))
         return -2;

@@ -10,9 +10,11 @@
 #include <functional>
 #include <vector>
 
+class QDateTime;
 class QIODevice;
 class QTextCodec;
 class LogParam;
+class TextChunkPlan;
 struct ConfigEntry;
 
 // How a text log is to be read.
@@ -26,6 +28,9 @@ struct TextLogOptions
     int absentMode = 1;
     qint64 absentValue = 0;
     QString absentSymbol;
+    // Threads that parse the rows of a large log: 0 one per usable core, 1 a single
+    // pass (the converter's tasks, which already read several files at once).
+    int threads = 0;
 };
 
 // Reads a delimited text log into one parameter per data column. Widget-free: the
@@ -54,8 +59,14 @@ public:
 
     // Block size of the reads, in bytes (tests make it small to cross block edges).
     void setBlockSize(int bytes);
+    // Target size of the stretches of rows parsed on separate threads; a log with
+    // fewer bytes of rows is read in a single pass (tests make it tiny).
+    void setChunkBytes(qint64 bytes);
 
 private:
+    // What a cell turned out to be, for the change log's no-change test.
+    enum CellKind { PlainCell, FormulaCell, DateCell };
+
     // What the head of the file says about its layout.
     struct Layout
     {
@@ -76,15 +87,22 @@ private:
     QString analyseHead(QIODevice &device, Layout &layout);
     QString readRows(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
                      const Progress &progress, quint32 &pointCounter);
-    qint64 countRows(QIODevice &device, const Layout &layout);
-    double convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind);
+    qint64 countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan);
+    QString readChunks(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
+                       const TextChunkPlan &plan, size_t threads, const Progress &progress,
+                       quint32 &pointCounter);
+    // `stamps`, when given, receives a date cell's time stamp in place of the
+    // parameter (a worker thread leaves the shared parameters alone).
+    double convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,
+                       QVector<QDateTime> *stamps = nullptr);
     double convertFormula(const QString &cell, LogParam *param, bool firstRow);
-    double convertDate(const QString &cell, LogParam *param);
+    double convertDate(const QString &cell, LogParam *param, QVector<QDateTime> *stamps);
     bool cellIsMark(const char *begin, const char *end, double value, int kind) const;
     QString decode(const char *begin, const char *end) const;
 
     TextLogOptions options;
     int blockSize = 4 << 20;
+    qint64 chunkBytes = qint64(4) << 20;
     QTextCodec *codec = nullptr;
     QRegularExpression dateExpression;
     QRegularExpression formulaSeparators;

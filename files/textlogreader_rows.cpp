@@ -12,8 +12,6 @@
 
 namespace {
 
-enum CellKind { PlainCell, FormulaCell, DateCell };
-
 const char *findByte(const char *p, const char *end, char c)
 {
     const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
@@ -159,7 +157,8 @@ QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector
     return QString();
 }
 
-double TextLogReader::convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind)
+double TextLogReader::convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,
+                                  QVector<QDateTime> *stamps)
 {
     kind = PlainCell;
     if (begin == end)
@@ -174,7 +173,7 @@ double TextLogReader::convertCell(const char *begin, const char *end, LogParam *
         const QString text = decode(begin, end);
         if (dateExpression.match(text).hasMatch()) {
             kind = DateCell;
-            return convertDate(text, param);
+            return convertDate(text, param, stamps);
         }
         return NumberParse::toDouble(text);
     }
@@ -199,7 +198,7 @@ double TextLogReader::convertFormula(const QString &cell, LogParam *param, bool 
     return value;
 }
 
-double TextLogReader::convertDate(const QString &cell, LogParam *param)
+double TextLogReader::convertDate(const QString &cell, LogParam *param, QVector<QDateTime> *stamps)
 {
     QString text = cell;
     text.replace(QLatin1Char(' '), QLatin1Char('/'));
@@ -207,16 +206,19 @@ double TextLogReader::convertDate(const QString &cell, LogParam *param)
     const QStringList d = text.split(QLatin1Char('/'));
     const QString iso = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                             .arg(d.at(2), d.at(1), d.at(0), d.at(3), d.at(4), d.at(5), d.at(6).mid(1));
-    const QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    // 31/02 or day 00 match the expression but name no day: no stamp, value 0.
+    if (!stamp.isValid())
+        stamp = QDateTime();
+    const double value = stamp.isValid() ? static_cast<double>(stamp.toSecsSinceEpoch()) : 0.0;
+    if (stamps) {
+        stamps->append(stamp);
+        return value;
+    }
     param->enabled = false;
     param->isTimeColumn = true;
-    // 31/02 or day 00 match the expression but name no day: no stamp, value 0.
-    if (!stamp.isValid()) {
-        param->appendTime(QDateTime());
-        return 0.0;
-    }
     param->appendTime(stamp);
-    return static_cast<double>(stamp.toSecsSinceEpoch());
+    return value;
 }
 
 bool TextLogReader::cellIsMark(const char *begin, const char *end, double value, int kind) const

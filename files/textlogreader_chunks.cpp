@@ -1,0 +1,423 @@
+// The row pass of a large text log on several threads. The counting pass has cut
+// the rows into stretches of whole lines and sized every column; each thread takes
+// stretches in turn, reads them with its own buffer and writes their rows straight
+// into their places. What depends on earlier rows is settled afterwards, in file
+// order, on the calling thread: the time keys of the first two rows, the date
+// stamps and the change log's repeated values at the start of each stretch.
+#include "files/textlogreader.h"
+
+#include "data/logparam.h"
+#include "files/numberparse.h"
+#include "files/textchunkplan.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char *findByte(const char *p, const char *end, char c)
+{
+    const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
+    return hit ? static_cast<const char *>(hit) : end;
+}
+
+// The bytes of the log for several threads at once: straight from memory for a
+// buffer, by positioned reads for a file, else one read at a time under a lock.
+class ChunkSource
+{
+public:
+    explicit ChunkSource(QIODevice &source)
+        : device(source)
+    {
+        if (auto *buffer = qobject_cast<QBuffer *>(&device)) {
+            direct = buffer->buffer().constData();
+            directSize = buffer->buffer().size();
+        }
+#if defined(Q_OS_UNIX)
+        else if (auto *file = qobject_cast<QFileDevice *>(&device)) {
+            handle = file->handle();
+        }
+#endif
+    }
+
+    // The whole stretch in memory, or nullptr when it must be read.
+    const char *memory(const TextChunkPlan::Chunk &chunk) const
+    {
+        if (direct && chunk.position + chunk.bytes <= directSize)
+            return direct + chunk.position;
+        return nullptr;
+    }
+
+    // Reads exactly `size` bytes at `position`; false when the device gave fewer.
+    bool read(qint64 position, char *to, qint64 size)
+    {
+#if defined(Q_OS_UNIX)
+        if (handle >= 0) {
+            while (size > 0) {
+                const ssize_t n = ::pread(handle, to, static_cast<size_t>(size), static_cast<off_t>(position));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                to += n;
+                position += n;
+                size -= n;
+            }
+            return true;
+        }
+#endif
+        std::lock_guard<std::mutex> guard(lock);
+        if (!device.seek(position))
+            return false;
+        while (size > 0) {
+            const qint64 n = device.read(to, size);
+            if (n <= 0)
+                return false;
+            to += n;
+            size -= n;
+        }
+        return true;
+    }
+
+private:
+    QIODevice &device;
+    const char *direct = nullptr;
+    qint64 directSize = 0;
+    int handle = -1;
+    std::mutex lock;
+};
+
+// What a stretch leaves for the pass in file order.
+struct ChunkOutcome
+{
+    // Change log: the rows at the stretch's start before the column's first
+    // unmarked cell (they repeat the value carried from the stretches before),
+    // whether the column has an unmarked cell, and the value its last row took.
+    std::vector<qint64> leadingMarks;
+    std::vector<char> hasValue;
+    std::vector<double> last;
+    // The stamps of the date cells, per column, in row order.
+    std::vector<QVector<QDateTime>> stamps;
+};
+
+} // namespace
+
+QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
+                                  const TextChunkPlan &plan, size_t threads, const Progress &progress,
+                                  quint32 &pointCounter)
+{
+    const std::vector<TextChunkPlan::Chunk> &chunks = plan.chunks();
+    const char delimiter = layout.delimiter;
+    const int parameters = list.size();
+    std::vector<double *> columns;
+    for (LogParam *param : list)
+        columns.push_back(param->samples.data());
+    std::vector<ChunkOutcome> outcomes(chunks.size());
+
+    ChunkSource source(device);
+    std::atomic<size_t> nextChunk{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> outOfMemory{false};
+    // The stretches no longer match the file (it changed or shrank since it was counted).
+    std::atomic<bool> stale{false};
+    std::atomic<qint64> bytesDone{0};
+    double times[2] = {0, 0};
+    const double size = layout.size > 0 ? static_cast<double>(layout.size) : 1.0;
+    auto percent = [&] { return static_cast<int>(static_cast<double>(bytesDone.load()) * 100.0 / size); };
+
+    // Parses stretches until none is left; the calling thread also reports progress.
+    auto work = [&](bool reports) {
+        // Cells are converted with the worker's own expressions and decoder.
+        TextLogReader cells(options);
+        cells.codec = codec;
+        std::vector<char> buffer;
+        qint64 unreported = 0;
+        auto report = [&] {
+            bytesDone += unreported;
+            unreported = 0;
+            if (reports && !stop && progress && !progress(percent())) {
+                cancelled = true;
+                stop = true;
+            }
+        };
+
+        auto parseChunk = [&](size_t index) -> bool {
+            const TextChunkPlan::Chunk &chunk = chunks[index];
+            ChunkOutcome &out = outcomes[index];
+            out.stamps.resize(static_cast<size_t>(parameters));
+            if (options.changeLog) {
+                out.leadingMarks.assign(static_cast<size_t>(parameters), 0);
+                out.hasValue.assign(static_cast<size_t>(parameters), 0);
+                out.last.assign(static_cast<size_t>(parameters), 0.0);
+            }
+            qint64 row = 0;
+
+            auto parseLine = [&](const char *s, const char *e) -> bool {
+                unreported += e - s + 1;
+                if (e > s && e[-1] == '\r')
+                    --e;
+                if (e == s)
+                    return true;
+                if (row == chunk.rows) {
+                    stale = true;
+                    return false;
+                }
+                const qint64 global = chunk.firstRow + row;
+                const bool firstRow = global == 0;
+                if (global < 2 && !options.generatedAxis) {
+                    double x = 0;
+                    const char *p = s;
+                    // A row that ends before its time cell gives the time 0.
+                    for (int column = 0; p <= e; ++column) {
+                        const char *cellEnd = findByte(p, e, delimiter);
+                        if (column == layout.timeColumn) {
+                            x = NumberParse::cellToDouble(p, cellEnd, delimiter);
+                            break;
+                        }
+                        p = cellEnd + 1;
+                    }
+                    times[global] = x;
+                }
+
+                const char *p = s;
+                bool more = true;
+                for (int column = 0; column < layout.leading && more; ++column) {
+                    const char *cellEnd = findByte(p, e, delimiter);
+                    if (cellEnd == e)
+                        more = false;
+                    else
+                        p = cellEnd + 1;
+                }
+                for (int i = 0; i < parameters; ++i) {
+                    const size_t c = static_cast<size_t>(i);
+                    double value = 0;
+                    int kind = PlainCell;
+                    const char *cellBegin = e;
+                    const char *cellEnd = e;
+                    // A row that ends early reads as empty cells for the rest of the columns.
+                    if (more) {
+                        cellBegin = p;
+                        cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
+                        if (!cellEnd) {
+                            cellEnd = findByte(p, e, delimiter);
+                            value = cells.convertCell(p, cellEnd, list.at(i), firstRow, kind, &out.stamps[c]);
+                        }
+                        if (cellEnd == e)
+                            more = false;
+                        else
+                            p = cellEnd + 1;
+                    }
+                    if (options.changeLog) {
+                        if (cells.cellIsMark(cellBegin, cellEnd, value, kind)) {
+                            if (out.hasValue[c]) {
+                                value = out.last[c];
+                            } else {
+                                // Settled once the stretches before are done.
+                                ++out.leadingMarks[c];
+                                value = 0;
+                            }
+                        } else {
+                            out.hasValue[c] = 1;
+                        }
+                        out.last[c] = value;
+                    }
+                    columns[c][global] = value;
+                }
+                ++row;
+                return true;
+            };
+
+            // Lines of [begin, end); the last one may lack its line end only at the
+            // end of the stretch. Returns the start of an unfinished line.
+            auto parseLines = [&](const char *begin, const char *end, bool final, bool &ok) -> const char * {
+                const char *p = begin;
+                while (p < end) {
+                    if (stop.load(std::memory_order_relaxed)) {
+                        ok = false;
+                        return p;
+                    }
+                    const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+                    if (!nl) {
+                        if (!final)
+                            return p;
+                        ok = parseLine(p, end);
+                        return end;
+                    }
+                    if (!parseLine(p, nl)) {
+                        ok = false;
+                        return p;
+                    }
+                    p = nl + 1;
+                    if (unreported >= (qint64(64) << 10))
+                        report();
+                }
+                return end;
+            };
+
+            bool ok = true;
+            if (const char *bytes = source.memory(chunk)) {
+                parseLines(bytes, bytes + chunk.bytes, true, ok);
+            } else {
+                const size_t capacity = static_cast<size_t>(qMin<qint64>(qMin(blockSize, 1 << 20), chunk.bytes));
+                if (buffer.size() < capacity)
+                    buffer.resize(capacity);
+                qint64 position = chunk.position;
+                qint64 left = chunk.bytes;
+                size_t have = 0;
+                while (ok && (left > 0 || have > 0)) {
+                    if (have == buffer.size())
+                        buffer.resize(buffer.size() * 2);
+                    const qint64 wanted = qMin(left, static_cast<qint64>(buffer.size() - have));
+                    if (wanted > 0 && !source.read(position, buffer.data() + have, wanted)) {
+                        stale = true;
+                        return false;
+                    }
+                    position += wanted;
+                    left -= wanted;
+                    have += static_cast<size_t>(wanted);
+                    const char *base = buffer.data();
+                    const char *rest = parseLines(base, base + have, left == 0, ok);
+                    const size_t kept = static_cast<size_t>(base + have - rest);
+                    std::memmove(buffer.data(), rest, kept);
+                    have = kept;
+                    if (left == 0)
+                        break;
+                }
+            }
+            if (ok && row != chunk.rows)
+                stale = true;
+            return ok && row == chunk.rows;
+        };
+
+        try {
+            for (size_t index = nextChunk++; index < chunks.size() && !stop; index = nextChunk++) {
+                if (!parseChunk(index))
+                    stop = true;
+                else
+                    report();
+            }
+        } catch (...) {
+            // Out of memory for a decoded cell or a stamp list.
+            outOfMemory = true;
+            stop = true;
+        }
+        bytesDone += unreported;
+    };
+
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    size_t running = 0;
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            {
+                std::lock_guard<std::mutex> guard(doneLock);
+                ++running;
+            }
+            helpers.emplace_back([&] {
+                work(false);
+                std::lock_guard<std::mutex> guard(doneLock);
+                --running;
+                doneSignal.notify_all();
+            });
+        } catch (const std::system_error &) {
+            // No further thread to be had: those started and this one share the rest.
+            std::lock_guard<std::mutex> guard(doneLock);
+            --running;
+            break;
+        }
+    }
+    work(true);
+    // The others finish their stretches; progress and Cancel go on meanwhile.
+    for (;;) {
+        if (!stop && progress && !progress(percent())) {
+            cancelled = true;
+            stop = true;
+        }
+        std::unique_lock<std::mutex> guard(doneLock);
+        if (doneSignal.wait_for(guard, std::chrono::milliseconds(20), [&] { return running == 0; }))
+            break;
+    }
+    for (std::thread &h : helpers)
+        h.join();
+
+    if (outOfMemory)
+        throw std::bad_alloc();
+    if (cancelled)
+        return QStringLiteral("Отмена");
+    if (stale) {
+        // The file is no longer what was counted: read it again in one pass.
+        for (LogParam *param : list) {
+            param->samples.clear();
+            param->timeStamps.clear();
+        }
+        if (!device.seek(layout.restPosition))
+            return device.errorString();
+        return readRows(device, layout, list, progress, pointCounter);
+    }
+    pending.clear();
+
+    // The time keys from the first two rows, as the single pass sets them.
+    const qint64 rows = chunks.empty() ? 0 : chunks.back().firstRow + chunks.back().rows;
+    for (qint64 r = 0; r < qMin<qint64>(rows, 2); ++r) {
+        double x = options.generatedAxis ? pointCounter++ : times[r];
+        x *= layout.keyFactor;
+        if (r == 0) {
+            for (LogParam *param : list)
+                param->keyOffset = x;
+        } else {
+            const double step = x - list.first()->keyOffset;
+            for (LogParam *param : list)
+                param->keyStep = step;
+        }
+    }
+
+    // A change log's marked cells at the start of a stretch repeat the value that
+    // the stretches before it left (0 before any value).
+    if (options.changeLog) {
+        std::vector<double> carried(static_cast<size_t>(parameters), 0.0);
+        for (size_t k = 0; k < chunks.size(); ++k) {
+            const ChunkOutcome &out = outcomes[k];
+            for (size_t c = 0; c < carried.size(); ++c) {
+                double *first = columns[c] + chunks[k].firstRow;
+                std::fill(first, first + out.leadingMarks[c], carried[c]);
+                if (out.hasValue[c])
+                    carried[c] = out.last[c];
+            }
+        }
+    }
+
+    for (int i = 0; i < parameters; ++i) {
+        const size_t c = static_cast<size_t>(i);
+        int stamps = 0;
+        for (const ChunkOutcome &out : outcomes)
+            stamps += out.stamps[c].size();
+        LogParam *param = list.at(i);
+        if (stamps > 0) {
+            param->enabled = false;
+            param->isTimeColumn = true;
+            param->timeStamps.reserve(param->timeStamps.size() + stamps);
+            for (const ChunkOutcome &out : outcomes)
+                param->timeStamps += out.stamps[c];
+        }
+        param->count = static_cast<int>(param->samples.size());
+        param->end = param->count > 0 ? param->count - 1 : 0;
+    }
+    return QString();
+}
