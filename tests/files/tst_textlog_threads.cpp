@@ -6,7 +6,7 @@
 #include "data/logparam.h"
 #include "files/textlogreader.h"
 
-#include "testapp.h"
+#include "testcoreapp.h"
 #include "testworkdir.h"
 
 #include <QBuffer>
@@ -388,5 +388,5 @@ void TestTextLogThreads::cancelStopsEveryThread()
     }
 }
 
-VORANTIX_TEST_MAIN(TestTextLogThreads)
+VORANTIX_CORE_TEST_MAIN(TestTextLogThreads)
 #include "tst_textlog_threads.moc"
