@@ -1,6 +1,7 @@
 #include "data/app.h"
 #include "data/settings.h"
 #include "plot/mainwindow.h"
+#include "update/updateenvironment.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,6 +19,8 @@ extern "C" __attribute__((visibility("default"))) MainWindow *init(QWidget *pare
         qWarning() << "init: no application object with settings; no window created";
         return nullptr;
     }
+    // The running executable is the host's: no update may replace it.
+    UpdateEnvironment::markHostedProcess();
     // A C caller cannot catch a C++ exception, so none may leave this function.
     try {
         return new MainWindow(parent);

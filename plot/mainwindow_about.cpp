@@ -1,7 +1,107 @@
 #include "plot/mainwindow.h"
 
-// The about and update history windows are completed with their own rules.
+#include "platform/codepage.h"
+#include "update/syncfetch.h"
+#include "update/updateenvironment.h"
 
-void MainWindow::on_actionAbout_triggered() {}
+#include <QDebug>
+#include <QDialog>
+#include <QFile>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QVBoxLayout>
 
-void MainWindow::on_actionCheckHistory_triggered() {}
+namespace {
+
+// A text resource into a label at the given size; a resource that cannot be
+// opened leaves the label empty with the default font.
+void fillFromResource(QLabel *label, const QString &path, int pointSize, bool codePage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (codePage) {
+        // The about text is kept in the program's 8-bit code page.
+        label->setText(CodePage::decode(file.readAll()));
+    } else {
+        QTextStream stream(&file);
+        label->setText(stream.readAll());
+    }
+    QFont font;
+    font.setPointSize(pointSize);
+    label->setFont(font);
+}
+
+void showHistoryFailure()
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Ошибка подключения"),
+                         QStringLiteral("Не удалось получить историю обновлений. Проверьте подключение к интернету."),
+                         QMessageBox::Ok);
+}
+
+} // namespace
+
+void MainWindow::on_actionAbout_triggered()
+{
+    QDialog dialog(nullptr);
+
+    auto *icon = new QLabel(&dialog);
+    icon->setPixmap(QPixmap(QStringLiteral(":/icons/icons/log_ico.png"))
+                        .scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    auto *version = new QLabel(&dialog);
+    version->setWordWrap(true);
+    fillFromResource(version, QStringLiteral(":/text/text/version.txt"), 12, false);
+
+    auto *about = new QLabel(&dialog);
+    about->setWordWrap(true);
+    fillFromResource(about, QStringLiteral(":/text/text/about.txt"), 10, true);
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(version);
+    texts->addWidget(about);
+    auto *row = new QHBoxLayout(&dialog);
+    row->setSpacing(20);
+    row->addWidget(icon);
+    row->addLayout(texts);
+
+    dialog.setFixedSize(400, 200);
+    dialog.exec();
+}
+
+void MainWindow::on_actionCheckHistory_triggered()
+{
+    const QUrl notesUrl = UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::notesPath));
+    if (!notesUrl.isValid()) {
+        qDebug() << "Сервер обновлений не задан:" << UpdateEnvironment::serverBase();
+        showHistoryFailure();
+        return;
+    }
+    const FetchResult fetched = fetchSynchronously(notesUrl);
+    if (fetched.outcome == FetchResult::TimedOut) {
+        qDebug() << "Таймаут чтения данных из сети";
+        showHistoryFailure();
+        return;
+    }
+    if (fetched.outcome == FetchResult::Failed) {
+        qDebug() << "Ошибка при загрузке файла:" << fetched.errorText;
+        showHistoryFailure();
+        return;
+    }
+
+    auto *window = new QWidget(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QGridLayout(window);
+    auto *edit = new QTextEdit(window);
+    layout->addWidget(edit);
+    edit->setText(decodeUpToNul(fetched.body).trimmed());
+    window->setWindowTitle(QStringLiteral("История обновлений"));
+    window->resize(window->size());
+    window->show();
+}

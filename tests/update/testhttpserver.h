@@ -1,0 +1,124 @@
+#ifndef VORANTIX_TESTS_TESTHTTPSERVER_H
+#define VORANTIX_TESTS_TESTHTTPSERVER_H
+
+// A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
+// event loops the code under test runs. Each route answers with a status, headers
+// and a body; it can send a wrong Content-Length, none at all, or stay silent.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class TestHttpServer
+{
+public:
+    struct Reply {
+        enum Length { Exact, Missing, Declared };
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        Length length = Exact;
+        qint64 declaredLength = 0; // sent as Content-Length with Declared
+        bool silent = false;       // reads the request and never answers
+    };
+
+    TestHttpServer()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] { acceptAll(); });
+    }
+
+    bool start() { return server.listen(QHostAddress::LocalHost, 0); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+    void route(const QByteArray &path, const Reply &reply) { routes.insert(path, reply); }
+    void file(const QByteArray &path, const QByteArray &body)
+    {
+        Reply r;
+        r.body = body;
+        route(path, r);
+    }
+    void redirect(const QByteArray &path, const QByteArray &location, int status = 302)
+    {
+        Reply r;
+        r.status = status;
+        r.headers.append({QByteArrayLiteral("Location"), location});
+        route(path, r);
+    }
+    void silent(const QByteArray &path)
+    {
+        Reply r;
+        r.silent = true;
+        route(path, r);
+    }
+    void clear()
+    {
+        routes.clear();
+        requested.clear();
+    }
+
+    // Paths asked for, in order.
+    QList<QByteArray> requested;
+
+private:
+    void acceptAll()
+    {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                pending.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    static QByteArray reason(int status)
+    {
+        switch (status) {
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        default: return "Status";
+        }
+    }
+
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &buffer = pending[socket];
+        buffer += socket->readAll();
+        if (buffer.indexOf("\r\n\r\n") < 0)
+            return;
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        pending.remove(socket);
+        const QByteArray path = requestLine.value(1);
+        requested.append(path);
+
+        Reply reply;
+        reply.status = 404;
+        reply.body = "not found";
+        reply = routes.value(path, reply);
+        if (reply.silent)
+            return;
+
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+        for (const auto &header : reply.headers)
+            head += header.first + ": " + header.second + "\r\n";
+        if (reply.length == Reply::Exact)
+            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        else if (reply.length == Reply::Declared)
+            head += "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head + reply.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QHash<QByteArray, Reply> routes;
+    QHash<QTcpSocket *, QByteArray> pending;
+};
+
+#endif

@@ -1,0 +1,247 @@
+#include "testapp.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+#include "updatetesthelpers.h"
+
+#include "data/settings.h"
+#include "plot/mainwindow.h"
+#include "update/updateenvironment.h"
+
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(checkPatchResult)
+
+namespace {
+const QByteArray versionPath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/version.txt";
+const QByteArray notesPath = "/all_public/Quillenbrook/raw/branch/master/Readme.md";
+const QByteArray executablePath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/VorantixS_64";
+const QByteArray notes = "# Vorantix\n## build 1.1.34\n- faster export\n## build 1.1.33\n- first\n";
+const QString missingNotes = QStringLiteral(
+    "Предупреждение|Обнаружена новая версия на сайте: 1.1.34\nОписание изменений в новой версии получить не удалось.");
+} // namespace
+
+// The update check at start and from the menu, and the change-notes question.
+class TestUpdateCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void statusesAtStartAndFromTheMenu_data();
+    void statusesAtStartAndFromTheMenu();
+    void withoutAServerNoRequestIsMade();
+    void versionTimeOutIsSilentEvenFromTheMenu();
+    void questionShowsTheNewerNotesAndThePlainVersion();
+    void changeNotesOutcomes_data();
+    void changeNotesOutcomes();
+    void yesRunsTheSelfUpdate();
+
+private:
+    void checkUpdate(bool flag)
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "CheckUpdate", Qt::DirectConnection, Q_ARG(bool, flag)));
+    }
+    checkPatchResult checkPatchNote(const QString &serverVersion)
+    {
+        checkPatchResult result = PatchOther;
+        const QUrl url(server->base() + QString::fromLatin1(notesPath));
+        if (!QMetaObject::invokeMethod(window.get(), "checkPatchNote", Qt::DirectConnection,
+                                       Q_RETURN_ARG(checkPatchResult, result), Q_ARG(QString, serverVersion),
+                                       Q_ARG(QUrl, url)))
+            qFatal("checkPatchNote not callable");
+        return result;
+    }
+
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogScript> script;
+    std::unique_ptr<ModalBound> bound;
+    QList<SeenBox> seen;
+};
+
+void TestUpdateCheck::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void TestUpdateCheck::init()
+{
+    work.reset(new TestWorkDir);
+    server.reset(new TestHttpServer);
+    QVERIFY(server->start());
+    // The first window of the process checks at once; with no server set it asks nobody.
+    window.reset(new MainWindow);
+    QVERIFY(server->requested.isEmpty());
+    Settings::instance()->setValue(Settings::UpdateServer, server->base());
+    UpdateEnvironment::setFetchTimeoutForTests(5000);
+    seen.clear();
+    script.reset(new DialogScript);
+    bound.reset(new ModalBound);
+}
+
+void TestUpdateCheck::cleanup()
+{
+    QVERIFY(!bound->fired);
+    script.reset();
+    bound.reset();
+    window.reset();
+    UpdateEnvironment::setFetchTimeoutForTests(-1);
+    UpdateEnvironment::setPublicKeyForTests(QByteArray());
+    server.reset();
+    work.reset();
+}
+
+void TestUpdateCheck::statusesAtStartAndFromTheMenu_data()
+{
+    QTest::addColumn<QByteArray>("versionFile");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QStringList>("boxes");
+    const QString question = QStringLiteral("Предупреждение|<b>Обнаружена новая версия на сайте: %1</b>");
+    QTest::newRow("0 at start") << QByteArray("1.34\n") << false << QStringList();
+    QTest::newRow("0 from the menu: two parts") << QByteArray("1.34\n") << true << QStringList();
+    QTest::newRow("0 from the menu: four parts") << QByteArray("1.1.34.1\n") << true << QStringList();
+    QTest::newRow("0 from the menu: no version file") << QByteArray() << true << QStringList();
+    QTest::newRow("1 at start") << QByteArray("1.1.34\n") << false << QStringList{question.arg("1.1.34")};
+    QTest::newRow("1 from the menu") << QByteArray("1.1.34\n") << true << QStringList{question.arg("1.1.34")};
+    QTest::newRow("1 from the menu: CR LF")
+        << QByteArray("1.1.34\r\n") << true << QStringList{question.arg("1.1.34\r")};
+    QTest::newRow("1 from the menu: newer major") << QByteArray("2.0.0") << true << QStringList{question.arg("2.0.0")};
+    QTest::newRow("2 at start") << QByteArray("1.1.33\r\n") << false << QStringList();
+    QTest::newRow("2 from the menu")
+        << QByteArray("1.1.33\r\n") << true << QStringList{"Уведомление|У вас последняя версия:\n1.1.33\r"};
+    QTest::newRow("3 at start") << QByteArray("1.1.32\n") << false << QStringList();
+    QTest::newRow("3 from the menu")
+        << QByteArray("1.1.32\n") << true << QStringList{"Предупреждение|Версия на сервере устаревшая:\n1.1.32"};
+}
+
+void TestUpdateCheck::statusesAtStartAndFromTheMenu()
+{
+    QFETCH(QByteArray, versionFile);
+    QFETCH(bool, flag);
+    QFETCH(QStringList, boxes);
+    if (!versionFile.isEmpty())
+        server->file(versionPath, versionFile);
+    server->file(notesPath, notes);
+    for (int i = 0; i < 3; ++i)
+        script->add(answerBox(&seen, QStringLiteral("Нет")));
+
+    checkUpdate(flag);
+
+    QCOMPARE(titlesAndTexts(seen), boxes);
+    // Declining installs nothing: the executable is never asked for.
+    QVERIFY(!server->requested.contains(executablePath));
+    QCOMPARE(server->requested.value(0), versionPath);
+}
+
+void TestUpdateCheck::withoutAServerNoRequestIsMade()
+{
+    Settings::instance()->setValue(Settings::UpdateServer, QString());
+    server->file(versionPath, "1.1.33\n");
+    script->add(answerBox(&seen));
+    QElapsedTimer clock;
+    clock.start();
+    checkUpdate(true);
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(server->requested.isEmpty());
+    QVERIFY(seen.isEmpty());
+}
+
+void TestUpdateCheck::versionTimeOutIsSilentEvenFromTheMenu()
+{
+    UpdateEnvironment::setFetchTimeoutForTests(300);
+    server->silent(versionPath);
+    script->add(answerBox(&seen));
+    QTest::ignoreMessage(QtDebugMsg, "Таймаут чтения данных из сети");
+    QTest::ignoreMessage(QtDebugMsg, "Не удалось получить версию с сервера");
+    checkUpdate(true);
+    QVERIFY(seen.isEmpty());
+}
+
+void TestUpdateCheck::questionShowsTheNewerNotesAndThePlainVersion()
+{
+    // A server version that carries markup is shown as the text it is.
+    server->file(versionPath, "9.<b>x</b>.0\n");
+    server->file(notesPath, notes);
+    script->add(answerBox(&seen, QStringLiteral("Нет")));
+    checkUpdate(false);
+
+    QCOMPARE(seen.size(), 1);
+    const SeenBox &box = seen.first();
+    QCOMPARE(box.title, QStringLiteral("Предупреждение"));
+    QCOMPARE(box.format, Qt::RichText);
+    QCOMPARE(box.text, QStringLiteral("<b>Обнаружена новая версия на сайте: 9.&lt;b&gt;x&lt;/b&gt;.0</b>"));
+    QCOMPARE(box.informative, QStringLiteral("Желаете установить обновления сейчас?"));
+    QCOMPARE(box.detailed, QStringLiteral("\n\n\nbuild 1.1.34\n- faster export\n"));
+    QVERIFY(box.buttons.contains(QStringLiteral("Да")));
+    QVERIFY(box.buttons.contains(QStringLiteral("Нет")));
+    QCOMPARE(box.defaultButton, QStringLiteral("Да"));
+}
+
+void TestUpdateCheck::changeNotesOutcomes_data()
+{
+    QTest::addColumn<int>("notesKind"); // 0 file, 1 missing (404), 2 silent
+    QTest::addColumn<QByteArray>("notesFile");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("result");
+    const QString question = QStringLiteral("Предупреждение|<b>Обнаружена новая версия на сайте: 1.1.34</b>");
+    QTest::newRow("declined") << 0 << notes << "Нет" << QStringList{question} << int(PatchDeclined);
+    QTest::newRow("closed otherwise") << 0 << notes << "<reject>" << QStringList{question} << int(PatchOther);
+    QTest::newRow("notes missing on the server") << 1 << QByteArray() << "" << QStringList{missingNotes}
+                                                 << int(PatchNotesFailed);
+    QTest::newRow("notes time out: nothing shown") << 2 << QByteArray() << "" << QStringList()
+                                                   << int(PatchNotesFailed);
+    QTest::newRow("first section is the running build")
+        << 0 << QByteArray("## build 1.1.33\nA\n## build 1.1.32\n") << "" << QStringList{missingNotes}
+        << int(PatchInstall);
+    QTest::newRow("no sections") << 0 << QByteArray("nothing here\n") << "" << QStringList{missingNotes}
+                                 << int(PatchInstall);
+    QTest::newRow("empty notes file") << 0 << QByteArray() << "" << QStringList{missingNotes} << int(PatchInstall);
+}
+
+void TestUpdateCheck::changeNotesOutcomes()
+{
+    QFETCH(int, notesKind);
+    QFETCH(QByteArray, notesFile);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, result);
+    if (notesKind == 0)
+        server->file(notesPath, notesFile);
+    else if (notesKind == 2)
+        server->silent(notesPath);
+    UpdateEnvironment::setFetchTimeoutForTests(notesKind == 2 ? 300 : 5000);
+    for (int i = 0; i < 3; ++i)
+        script->add(answerBox(&seen, answer));
+
+    QCOMPARE(int(checkPatchNote(QStringLiteral("1.1.34"))), result);
+    QCOMPARE(titlesAndTexts(seen), boxes);
+    QVERIFY(!server->requested.contains(executablePath));
+}
+
+void TestUpdateCheck::yesRunsTheSelfUpdate()
+{
+    // Without the publisher's key nothing is downloaded: the update ends with code 1.
+    UpdateEnvironment::setPublicKeyForTests(QByteArray(""));
+    server->file(versionPath, "1.1.34\n");
+    server->file(notesPath, notes);
+    for (int i = 0; i < 3; ++i)
+        script->add(answerBox(&seen, QStringLiteral("Да")));
+
+    QCOMPARE(int(checkPatchNote(QStringLiteral("1.1.34"))), int(PatchInstall));
+    QCOMPARE(titlesAndTexts(seen),
+             (QStringList{"Предупреждение|<b>Обнаружена новая версия на сайте: 1.1.34</b>",
+                          "Предупреждение|Ошибка обновления:\nКод ошибки: 1"}));
+    QVERIFY(seen.at(1).informative.contains(QStringLiteral("ключ издателя")));
+    QVERIFY(!server->requested.contains(executablePath));
+}
+
+VORANTIX_TEST_MAIN(TestUpdateCheck)
+#include "tst_updatecheck.moc"

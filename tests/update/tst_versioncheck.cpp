@@ -1,0 +1,218 @@
+#include "testapp.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+
+#include "update/patchnotes.h"
+#include "update/syncfetch.h"
+#include "update/updateenvironment.h"
+#include "update/versioncheck.h"
+
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QtTest>
+
+#include <memory>
+
+// Asking the update server for its version, the synchronous fetch behind it, and
+// picking the change notes of the builds newer than the running one.
+class TestVersionCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void compareVersions_data();
+    void compareVersions();
+    void statusFromTheServersVersionFile_data();
+    void statusFromTheServersVersionFile();
+    void networkErrorGivesNoAnswer();
+    void silentServerTimesOut();
+    void redirectsStayOnTheWeb();
+    void serverUrlNeedsAnHttpBase_data();
+    void serverUrlNeedsAnHttpBase();
+    void patchNotes_data();
+    void patchNotes();
+
+private:
+    QUrl url(const char *path) const { return QUrl(server->base() + QLatin1String(path)); }
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+};
+
+void TestVersionCheck::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void TestVersionCheck::init()
+{
+    work.reset(new TestWorkDir);
+    server.reset(new TestHttpServer);
+    QVERIFY(server->start());
+    UpdateEnvironment::setFetchTimeoutForTests(5000);
+}
+
+void TestVersionCheck::cleanup()
+{
+    UpdateEnvironment::setFetchTimeoutForTests(-1);
+    server.reset();
+    work.reset();
+}
+
+void TestVersionCheck::compareVersions_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("status");
+    QTest::newRow("patch newer") << "1.1.33" << "1.1.34" << 1;
+    QTest::newRow("same") << "1.1.33" << "1.1.33" << 2;
+    QTest::newRow("patch older") << "1.1.33" << "1.1.32" << 3;
+    QTest::newRow("major newer with a smaller patch") << "1.1.33" << "2.0.0" << 1;
+    QTest::newRow("minor newer") << "1.1.33" << "1.2.33" << 1;
+    QTest::newRow("major older") << "2.0.0" << "1.9.99" << 3;
+    QTest::newRow("numbers, not text") << "1.1.9" << "1.1.10" << 1;
+    QTest::newRow("CR LF after the patch") << "1.1.33" << "1.1.34\r" << 1;
+    QTest::newRow("blanks around parts") << "1.1.33" << " 1 . 1 . 33 " << 2;
+    QTest::newRow("not a number reads as 0") << "1.1.0" << "1.1.x" << 2;
+    QTest::newRow("two parts") << "1.1.33" << "1.34" << 0;
+    QTest::newRow("four parts") << "1.1.33" << "1.1.34.1" << 0;
+    QTest::newRow("empty") << "1.1.33" << "" << 0;
+    QTest::newRow("running version malformed") << "1.1" << "1.1.34" << 0;
+}
+
+void TestVersionCheck::compareVersions()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, server);
+    QFETCH(int, status);
+    QCOMPARE(::compareVersions(current, server), status);
+}
+
+void TestVersionCheck::statusFromTheServersVersionFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("serverVersion");
+    QTest::newRow("newer") << QByteArray("1.1.34") << 1 << "1.1.34";
+    QTest::newRow("same, with LF") << QByteArray("1.1.33\nnotes") << 2 << "1.1.33";
+    QTest::newRow("older") << QByteArray("1.1.30\n") << 3 << "1.1.30";
+    QTest::newRow("CR LF stays in the line") << QByteArray("1.1.34\r\n") << 1 << "1.1.34\r";
+    QTest::newRow("up to the first NUL") << QByteArray("1.1.34\0garbage", 14) << 1 << "1.1.34";
+    QTest::newRow("two parts") << QByteArray("1.34\n") << 0 << "1.34";
+    QTest::newRow("four parts") << QByteArray("1.1.34.2\n") << 0 << "1.1.34.2";
+    QTest::newRow("empty file") << QByteArray() << 0 << "";
+}
+
+void TestVersionCheck::statusFromTheServersVersionFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    QFETCH(QString, serverVersion);
+    server->file("/v/version.txt", file);
+    const VersionCheck check = checkVersion(QStringLiteral("1.1.33"), url("/v/version.txt"));
+    QCOMPARE(check.status, status);
+    QCOMPARE(check.serverVersion, serverVersion);
+    QCOMPARE(server->requested, QList<QByteArray>{"/v/version.txt"});
+}
+
+void TestVersionCheck::networkErrorGivesNoAnswer()
+{
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Ошибка при загрузке файла:")));
+    const VersionCheck check = checkVersion(QStringLiteral("1.1.33"), url("/missing.txt"));
+    QCOMPARE(check.status, 0);
+    QVERIFY(check.serverVersion.isEmpty());
+}
+
+void TestVersionCheck::silentServerTimesOut()
+{
+    UpdateEnvironment::setFetchTimeoutForTests(300);
+    server->silent("/v/version.txt");
+    QTest::ignoreMessage(QtDebugMsg, "Таймаут чтения данных из сети");
+    QElapsedTimer clock;
+    clock.start();
+    const VersionCheck check = checkVersion(QStringLiteral("1.1.33"), url("/v/version.txt"));
+    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(clock.elapsed() < 4000);
+    QCOMPARE(check.status, 0);
+    QVERIFY(check.serverVersion.isEmpty());
+}
+
+void TestVersionCheck::redirectsStayOnTheWeb()
+{
+    server->redirect("/old.txt", "/v/version.txt");
+    server->file("/v/version.txt", "1.1.34\n");
+    QCOMPARE(checkVersion(QStringLiteral("1.1.33"), url("/old.txt")).status, 1);
+
+    // Away from http/https, or down from https to http: not followed.
+    server->redirect("/file.txt", "file:///etc/hostname");
+    const FetchResult toFile = fetchSynchronously(url("/file.txt"));
+    QCOMPARE(toFile.outcome, FetchResult::Failed);
+    QVERIFY(toFile.body.isEmpty());
+
+    // Without following, the 3xx reply comes back as it is.
+    const FetchResult manual = fetchSynchronously(url("/old.txt"), FetchRedirects::None);
+    QCOMPARE(manual.outcome, FetchResult::Received);
+    QCOMPARE(manual.httpStatus, 302);
+}
+
+void TestVersionCheck::serverUrlNeedsAnHttpBase_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty: no request") << "" << "";
+    QTest::newRow("http") << "http://updates.example:8080" << "http://updates.example:8080/x.txt";
+    QTest::newRow("https, trailing slash") << " https://updates.example/ " << "https://updates.example/x.txt";
+    QTest::newRow("with a path") << "http://h/mirror" << "http://h/mirror/x.txt";
+    QTest::newRow("ftp refused") << "ftp://updates.example" << "";
+    QTest::newRow("file refused") << "file:///tmp" << "";
+    QTest::newRow("no host") << "http://" << "";
+    QTest::newRow("not a URL") << "updates.example" << "";
+}
+
+void TestVersionCheck::serverUrlNeedsAnHttpBase()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, url);
+    Settings::instance()->setValue(Settings::UpdateServer, setting);
+    const QUrl made = UpdateEnvironment::serverUrl(QStringLiteral("/x.txt"));
+    QCOMPARE(made.isValid() ? made.toString() : QString(), url);
+}
+
+void TestVersionCheck::patchNotes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("notes");
+    const QString file = QStringLiteral("# Vorantix\nintro\n## build 1.1.35\nC\n## build 1.1.34\nB\n"
+                                        "## build 1.1.33\nA\n## build 1.1.32\nold\n");
+    QTest::newRow("newer builds, three line breaks each")
+        << file << "1.1.33" << "\n\n\nbuild 1.1.35\nC\n\n\n\nbuild 1.1.34\nB\n";
+    QTest::newRow("first section is the running build") << file << "1.1.35" << "";
+    QTest::newRow("no section for the running build: all")
+        << file << "1.0.0" << "\n\n\nbuild 1.1.35\nC\n\n\n\nbuild 1.1.34\nB\n\n\n\nbuild 1.1.33\nA\n\n\n\nbuild 1.1.32\nold\n";
+    QTest::newRow("no sections at all") << "just text\n" << "1.1.33" << "";
+    QTest::newRow("whole token: 1.1.3 does not stop at 1.1.34")
+        << "## build 1.1.34\nB\n## build 1.1.3\nA\n" << "1.1.3" << "\n\n\nbuild 1.1.34\nB\n";
+    QTest::newRow("whole token: not a longer version")
+        << "## build 1.1.33.1\nX\n## build 1.1.33 (final)\nA\n" << "1.1.33" << "\n\n\nbuild 1.1.33.1\nX\n";
+    QTest::newRow("marker only in the heading")
+        << "## Fixes\nsince build 1.1.33\n## build 1.1.33\nA\n" << "1.1.33" << "\n\n\nFixes\nsince build 1.1.33\n";
+    QTest::newRow("marker is case-sensitive")
+        << "## Build 1.1.33\nX\n## build 1.1.33\nA\n" << "1.1.33" << "\n\n\nBuild 1.1.33\nX\n";
+    QTest::newRow("### also cuts, the # stays behind")
+        << "## build 1.1.34\nB\n### Details\nD\n## build 1.1.33\n" << "1.1.33"
+        << "\n\n\nbuild 1.1.34\nB\n#\n\n\nDetails\nD\n";
+}
+
+void TestVersionCheck::patchNotes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, running);
+    QFETCH(QString, notes);
+    QCOMPARE(collectPatchNotes(file, running), notes);
+}
+
+VORANTIX_TEST_MAIN(TestVersionCheck)
+#include "tst_versioncheck.moc"

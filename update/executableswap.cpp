@@ -1,0 +1,70 @@
+#include "update/executableswap.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+QString UpdateNames::setAside(int attempt) const
+{
+    if (attempt == 0)
+        return setAsideStem + setAsideSuffix;
+    return setAsideStem + QStringLiteral(" (%1)").arg(attempt) + setAsideSuffix;
+}
+
+UpdateNames formUpdateNames(const QString &executablePath, const QString &updateName, const QString &version,
+                            const QUrl &executableFolderUrl)
+{
+    const QFileInfo info(executablePath);
+    const QString folder = info.absolutePath();
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix();
+    const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+
+    // Built by concatenation, not by filling markers: a folder or file name that
+    // itself holds "%1" must come out unchanged.
+    UpdateNames names;
+    if (executableFolderUrl.isValid())
+        names.downloadUrl = QUrl(executableFolderUrl.toString() + updateName + dotSuffix);
+    names.newFile = folder + QLatin1Char('/') + base + QStringLiteral(".new") + dotSuffix;
+    names.executable = folder + QLatin1Char('/') + base + dotSuffix;
+    names.setAsideStem = folder + QLatin1Char('/') + base + QStringLiteral(".old_") + version;
+    names.setAsideSuffix = dotSuffix;
+    return names;
+}
+
+SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &renameFunction)
+{
+    const RenameFunction rename = renameFunction ? renameFunction : [](const QString &from, const QString &to) {
+        return QFile::rename(from, to);
+    };
+
+    SwapResult result;
+    QFile::setPermissions(names.newFile, QFile::permissions(names.executable));
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = names.setAside(attempt);
+        if (QFileInfo::exists(candidate))
+            continue;
+        if (rename(names.executable, candidate)) {
+            result.setAsidePath = candidate;
+            break;
+        }
+    }
+    if (result.setAsidePath.isEmpty()) {
+        qDebug() << "Error renaming old file.";
+        result.outcome = SwapResult::SetAsideFailed;
+        return result;
+    }
+
+    if (rename(names.newFile, names.executable)) {
+        result.outcome = SwapResult::Installed;
+        return result;
+    }
+    qDebug() << "Error renaming new file.";
+    result.outcome = SwapResult::MoveInFailed;
+    // Never leave the program without its executable.
+    result.restored = rename(result.setAsidePath, names.executable);
+    if (!result.restored)
+        qDebug() << "Error restoring the previous executable from" << result.setAsidePath;
+    return result;
+}

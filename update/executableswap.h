@@ -1,0 +1,50 @@
+#ifndef VORANTIX_EXECUTABLESWAP_H
+#define VORANTIX_EXECUTABLESWAP_H
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The names of one self-update, for the running executable D/B.S (or D/B when
+// it has no suffix) of version V:
+//   download URL   <server>/.../Vorantix_64/<updateName>.S   (…/<updateName>)
+//   new file       D/B.new.S                                 (D/B.new)
+//   set-aside      D/B.old_V.S, then D/B.old_V (n).S, n = 1..99 (D/B.old_V (n))
+struct UpdateNames {
+    QUrl downloadUrl;
+    QString newFile;
+    QString executable;
+    QString setAsideStem;   // D/B.old_V
+    QString setAsideSuffix; // ".S", or empty
+
+    // Try 0 is the plain name, tries 1..99 carry " (n)".
+    QString setAside(int attempt) const;
+};
+
+UpdateNames formUpdateNames(const QString &executablePath, const QString &updateName, const QString &version,
+                            const QUrl &executableFolderUrl);
+
+// Sets the running executable aside and moves the new file into its place.
+struct SwapResult {
+    enum Outcome {
+        Installed,
+        // All 100 set-aside names failed; the executable is where it was.
+        SetAsideFailed,
+        // The new file could not be moved in; the set-aside executable was moved
+        // back (restored false when even that failed).
+        MoveInFailed
+    };
+    Outcome outcome = SetAsideFailed;
+    QString setAsidePath;
+    bool restored = true;
+};
+
+using RenameFunction = std::function<bool(const QString &from, const QString &to)>;
+
+// Renames never overwrite an existing file. The new file takes the executable's
+// permissions before it is moved in. On failure the new file is left for the
+// caller to remove.
+SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &rename = RenameFunction());
+
+#endif

@@ -1,0 +1,116 @@
+#include "update/updateenvironment.h"
+
+#include "data/settings.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
+#ifndef VORANTIX_UPDATE_PUBLIC_KEY
+#define VORANTIX_UPDATE_PUBLIC_KEY ""
+#endif
+
+namespace UpdateEnvironment {
+
+const char *const versionPath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/version.txt";
+const char *const notesPath = "/all_public/Quillenbrook/raw/branch/master/Readme.md";
+const char *const executableFolderPath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/";
+
+namespace {
+
+constexpr int defaultFetchTimeout = 10000;
+constexpr int ed25519PublicKeyBytes = 32;
+
+int testFetchTimeout = -1;
+QString testExecutablePath;
+QByteArray testPublicKey;
+bool testKeySet = false;
+std::atomic<bool> hosted{false};
+
+QByteArray builtInKey()
+{
+    const QByteArray text = QByteArray(VORANTIX_UPDATE_PUBLIC_KEY).trimmed();
+    if (text.isEmpty())
+        return QByteArray();
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != ed25519PublicKeyBytes)
+        return QByteArray();
+    return decoded.decoded;
+}
+
+} // namespace
+
+QString serverBase()
+{
+    Settings *settings = Settings::instance();
+    if (!settings)
+        return QString();
+    QString base = settings->value(Settings::UpdateServer).toString().trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QUrl serverUrl(const QString &path)
+{
+    const QString base = serverBase();
+    if (base.isEmpty())
+        return QUrl();
+    const QUrl url(base + path, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+QByteArray publicKey()
+{
+    if (testKeySet)
+        return testPublicKey;
+    static const QByteArray key = builtInKey();
+    return key;
+}
+
+int fetchTimeout()
+{
+    return testFetchTimeout >= 0 ? testFetchTimeout : defaultFetchTimeout;
+}
+
+QString executablePath()
+{
+    return testExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : testExecutablePath;
+}
+
+void markHostedProcess()
+{
+    hosted = true;
+}
+
+bool isHostedProcess()
+{
+    return hosted;
+}
+
+void setFetchTimeoutForTests(int milliseconds)
+{
+    testFetchTimeout = milliseconds;
+}
+
+void setExecutablePathForTests(const QString &path)
+{
+    testExecutablePath = path;
+}
+
+void setPublicKeyForTests(const QByteArray &key)
+{
+    testKeySet = !key.isNull();
+    testPublicKey = key;
+}
+
+void setHostedProcessForTests(bool value)
+{
+    hosted = value;
+}
+
+} // namespace UpdateEnvironment

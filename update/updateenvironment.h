@@ -1,0 +1,47 @@
+#ifndef VORANTIX_UPDATEENVIRONMENT_H
+#define VORANTIX_UPDATEENVIRONMENT_H
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// Where updates come from, whom they trust and what they may replace.
+namespace UpdateEnvironment {
+
+// Paths of the three files on the update server, below its base address.
+extern const char *const versionPath;
+extern const char *const notesPath;
+extern const char *const executableFolderPath;
+
+// The base address of the update server: setting "UPDATE_SERVER", trimmed, with
+// trailing slashes removed. Empty when not configured.
+QString serverBase();
+// The server base followed by the path; an invalid URL when no server is set or
+// the base is not an http:// or https:// address with a host.
+QUrl serverUrl(const QString &path);
+
+// The publisher's Ed25519 public key (32 bytes) that downloads must be signed
+// with, fixed when the program is built; empty when none was built in.
+QByteArray publicKey();
+
+// How long one synchronous request of the update check waits, in milliseconds.
+int fetchTimeout();
+
+// The program's own executable, which an update replaces.
+QString executablePath();
+
+// A window made for a host program through init() lives in the host's process:
+// the running executable is the host's, which an update must never replace.
+void markHostedProcess();
+bool isHostedProcess();
+
+// Test seams. A negative timeout, an empty path or a null key restore the
+// program's own value.
+void setFetchTimeoutForTests(int milliseconds);
+void setExecutablePathForTests(const QString &path);
+void setPublicKeyForTests(const QByteArray &key);
+void setHostedProcessForTests(bool hosted);
+
+} // namespace UpdateEnvironment
+
+#endif
