@@ -1,0 +1,223 @@
+#include "testapp.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+#include "updatetesthelpers.h"
+
+#include "data/settings.h"
+#include "plot/mainwindow.h"
+#include "update/updateenvironment.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkProxy>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QByteArray notesPath = "/all_public/Quillenbrook/raw/branch/master/Readme.md";
+const QString historyFailure = QStringLiteral(
+    "Ошибка подключения|Не удалось получить историю обновлений. Проверьте подключение к интернету.");
+
+QList<QWidget *> historyWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("История обновлений"))
+            found.append(w);
+    }
+    return found;
+}
+} // namespace
+
+// The about dialog and the update history window of the help menu.
+class TestAboutWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aboutDialogShowsIconVersionAndText();
+    void historyShowsTheNotesTrimmed_data();
+    void historyShowsTheNotesTrimmed();
+    void historyFailuresWarn_data();
+    void historyFailuresWarn();
+
+private:
+    void call(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
+
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogScript> script;
+    std::unique_ptr<ModalBound> bound;
+    QList<SeenBox> seen;
+};
+
+void TestAboutWindows::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void TestAboutWindows::init()
+{
+    work.reset(new TestWorkDir);
+    server.reset(new TestHttpServer);
+    QVERIFY(server->start());
+    window.reset(new MainWindow);
+    Settings::instance()->setValue(Settings::UpdateServer, server->base());
+    UpdateEnvironment::setFetchTimeoutForTests(5000);
+    seen.clear();
+    script.reset(new DialogScript);
+    bound.reset(new ModalBound);
+}
+
+void TestAboutWindows::cleanup()
+{
+    QVERIFY(!bound->fired);
+    for (QWidget *w : historyWindows())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(historyWindows().isEmpty());
+    script.reset();
+    bound.reset();
+    window.reset();
+    UpdateEnvironment::setFetchTimeoutForTests(-1);
+    server.reset();
+    work.reset();
+}
+
+void TestAboutWindows::aboutDialogShowsIconVersionAndText()
+{
+    struct Seen {
+        bool found = false;
+        QString title;
+        QSize size, minimum, maximum;
+        QSize iconSize;
+        QString version, about;
+        int versionPoints = 0, aboutPoints = 0;
+        bool versionWraps = false, aboutWraps = false;
+        int spacing = -1;
+        bool versionAboveAbout = false;
+    } s;
+    script->add([&s](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (!dialog || qobject_cast<QMessageBox *>(w))
+            return false;
+        s.found = true;
+        s.title = dialog->windowTitle();
+        s.size = dialog->size();
+        s.minimum = dialog->minimumSize();
+        s.maximum = dialog->maximumSize();
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        if (labels.size() == 3) {
+            s.iconSize = labels.at(0)->pixmap(Qt::ReturnByValue).size();
+            s.version = labels.at(1)->text();
+            s.versionPoints = labels.at(1)->font().pointSize();
+            s.versionWraps = labels.at(1)->wordWrap();
+            s.about = labels.at(2)->text();
+            s.aboutPoints = labels.at(2)->font().pointSize();
+            s.aboutWraps = labels.at(2)->wordWrap();
+            s.versionAboveAbout = labels.at(1)->geometry().bottom() <= labels.at(2)->geometry().top();
+        }
+        if (auto *row = qobject_cast<QHBoxLayout *>(dialog->layout()))
+            s.spacing = row->spacing();
+        dialog->reject();
+        return true;
+    });
+    call("on_actionAbout_triggered");
+
+    QVERIFY(s.found);
+    QVERIFY(s.title.isEmpty() || s.title == QCoreApplication::applicationName());
+    QCOMPARE(s.size, QSize(400, 200));
+    QCOMPARE(s.minimum, QSize(400, 200));
+    QCOMPARE(s.maximum, QSize(400, 200));
+    QCOMPARE(s.iconSize, QSize(128, 128));
+    // The whole version resource, line end included.
+    QCOMPARE(s.version, QStringLiteral("1.1.33\r\n"));
+    QCOMPARE(s.versionPoints, 12);
+    QVERIFY(s.versionWraps);
+    // The about text is kept in the 8-bit code page and shows as Russian text.
+    QVERIFY(s.about.startsWith(QStringLiteral("Vorantix ")));
+    QVERIFY(s.about.contains(QStringLiteral("CSV")));
+    QVERIFY(s.about.contains(QRegularExpression(QStringLiteral("[а-яА-Я]{4}"))));
+    QVERIFY(!s.about.contains(QChar::ReplacementCharacter));
+    QCOMPARE(s.aboutPoints, 10);
+    QVERIFY(s.aboutWraps);
+    QCOMPARE(s.spacing, 20);
+    QVERIFY(s.versionAboveAbout);
+}
+
+void TestAboutWindows::historyShowsTheNotesTrimmed_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank lines around")
+        << QByteArray("\n\n  ## build 1.1.34\n- faster\n\n\n") << "## build 1.1.34\n- faster";
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("up to the first NUL") << QByteArray("notes\0junk", 10) << "notes";
+    QTest::newRow("UTF-8") << QByteArray("Исправления\n") << "Исправления";
+}
+
+void TestAboutWindows::historyShowsTheNotesTrimmed()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    server->file(notesPath, file);
+    script->add(answerBox(&seen));
+    call("on_actionCheckHistory_triggered");
+
+    QVERIFY(seen.isEmpty());
+    const QList<QWidget *> windows = historyWindows();
+    QCOMPARE(windows.size(), 1);
+    QWidget *history = windows.first();
+    QVERIFY(history->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!history->isModal());
+    QVERIFY(!history->parentWidget());
+    QVERIFY(qobject_cast<QGridLayout *>(history->layout()));
+    const QList<QTextEdit *> edits = history->findChildren<QTextEdit *>();
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(edits.first()->toPlainText(), text);
+    QVERIFY(!edits.first()->isReadOnly());
+
+    // Each call opens a further window; closing one deletes it.
+    call("on_actionCheckHistory_triggered");
+    QCOMPARE(historyWindows().size(), 2);
+    QPointer<QWidget> first = history;
+    history->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QCOMPARE(historyWindows().size(), 1);
+}
+
+void TestAboutWindows::historyFailuresWarn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("time-out") << "silent";
+    QTest::newRow("not found") << "404";
+    QTest::newRow("no server set") << "none";
+}
+
+void TestAboutWindows::historyFailuresWarn()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("silent")) {
+        UpdateEnvironment::setFetchTimeoutForTests(300);
+        server->silent(notesPath);
+    } else if (kind == QLatin1String("none")) {
+        Settings::instance()->setValue(Settings::UpdateServer, QString());
+    }
+    script->add(answerBox(&seen));
+    call("on_actionCheckHistory_triggered");
+    QCOMPARE(titlesAndTexts(seen), QStringList{historyFailure});
+    QVERIFY(historyWindows().isEmpty());
+    QCOMPARE(server->requested.isEmpty(), kind == QLatin1String("none"));
+}
+
+VORANTIX_TEST_MAIN(TestAboutWindows)
+#include "tst_aboutwindows.moc"

@@ -1,0 +1,364 @@
+#include "testapp.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+#include "updatetesthelpers.h"
+
+#include "data/settings.h"
+#include "plot/mainwindow.h"
+#include "update/executableswap.h"
+#include "update/signature.h"
+#include "update/updateenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QtTest>
+
+#include <sodium.h>
+
+#include <memory>
+
+namespace {
+const QByteArray executableUrlPath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/VorantixS_64";
+const QByteArray signatureUrlPath = executableUrlPath + ".sig";
+const QByteArray oldBuild = "#!/bin/sh\necho old build\n";
+const QString restartNotice = QStringLiteral("Информация|Пожалуйста, перезапустите приложение для завершения обновления\n");
+const QString failure = QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: %1");
+} // namespace
+
+// The self-update: download beside the running executable, signature check, the
+// swap of the two files, and every way it can fail without harming the program.
+class TestSelfUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void names_data();
+    void names();
+    void signatureVerifies();
+    void installsASignedBuildAndKeepsThePreviousOne();
+    void withoutContentLengthTheDownloadStillInstalls();
+    void failedDownloadsLeaveTheExecutable_data();
+    void failedDownloadsLeaveTheExecutable();
+    void noFreeSetAsideNameReportsCodesTwoAndThree();
+    void moveInFailureMovesThePreviousBuildBack();
+    void cancelWritesNothingAndShowsNothing();
+    void refusedWithoutAKeyOrInsideAHost_data();
+    void refusedWithoutAKeyOrInsideAHost();
+
+private:
+    QByteArray sign(const QByteArray &data) const
+    {
+        QByteArray signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(data.constData()),
+                             static_cast<unsigned long long>(data.size()),
+                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+        return signature;
+    }
+    void publish(const QByteArray &build)
+    {
+        server->file(executableUrlPath, build);
+        server->file(signatureUrlPath, sign(build));
+    }
+    void runUpdate()
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionRunUpdate_triggered", Qt::DirectConnection));
+    }
+    void answerEveryBox()
+    {
+        for (int i = 0; i < 6; ++i)
+            script->add(answerBox(&seen));
+    }
+    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
+    // Files of the executable's folder, sorted.
+    QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    QByteArray publicKey;
+    QByteArray secretKey;
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogScript> script;
+    std::unique_ptr<ModalBound> bound;
+    QList<SeenBox> seen;
+    QString folder;
+};
+
+void TestSelfUpdate::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY(sodium_init() >= 0);
+    publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+    secretKey.resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
+                        reinterpret_cast<unsigned char *>(secretKey.data()));
+}
+
+void TestSelfUpdate::init()
+{
+    work.reset(new TestWorkDir);
+    server.reset(new TestHttpServer);
+    QVERIFY(server->start());
+    window.reset(new MainWindow);
+    Settings::instance()->setValue(Settings::UpdateServer, server->base());
+    UpdateEnvironment::setFetchTimeoutForTests(5000);
+    UpdateEnvironment::setPublicKeyForTests(publicKey);
+
+    folder = work->path() + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(folder));
+    work->write(QStringLiteral("bin/vorantix"), oldBuild);
+    QVERIFY(QFile::setPermissions(path("vorantix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadGroup | QFile::ExeGroup));
+    UpdateEnvironment::setExecutablePathForTests(path("vorantix"));
+
+    seen.clear();
+    script.reset(new DialogScript);
+    bound.reset(new ModalBound);
+}
+
+void TestSelfUpdate::cleanup()
+{
+    QVERIFY(!bound->fired);
+    script.reset();
+    bound.reset();
+    window.reset();
+    UpdateEnvironment::setFetchTimeoutForTests(-1);
+    UpdateEnvironment::setPublicKeyForTests(QByteArray());
+    UpdateEnvironment::setExecutablePathForTests(QString());
+    UpdateEnvironment::setHostedProcessForTests(false);
+    server.reset();
+    work.reset();
+}
+
+void TestSelfUpdate::names_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("newFile");
+    QTest::addColumn<QString>("firstSetAside");
+    QTest::addColumn<QString>("seventhSetAside");
+    QTest::newRow("with a suffix") << "/d/VorantixS.exe" << "http://h/f/VorantixS_64.exe" << "/d/VorantixS.new.exe"
+                                   << "/d/VorantixS.old_1.1.33.exe" << "/d/VorantixS.old_1.1.33 (7).exe";
+    QTest::newRow("several dots") << "/d/a.b.exe" << "http://h/f/VorantixS_64.exe" << "/d/a.b.new.exe"
+                                  << "/d/a.b.old_1.1.33.exe" << "/d/a.b.old_1.1.33 (7).exe";
+    QTest::newRow("no suffix") << "/d/vorantix" << "http://h/f/VorantixS_64" << "/d/vorantix.new"
+                               << "/d/vorantix.old_1.1.33" << "/d/vorantix.old_1.1.33 (7)";
+    QTest::newRow("markers in names stay") << "/d%1/v%2" << "http://h/f/VorantixS_64" << "/d%1/v%2.new"
+                                           << "/d%1/v%2.old_1.1.33" << "/d%1/v%2.old_1.1.33 (7)";
+}
+
+void TestSelfUpdate::names()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, url);
+    QFETCH(QString, newFile);
+    QFETCH(QString, firstSetAside);
+    QFETCH(QString, seventhSetAside);
+    const UpdateNames names =
+        formUpdateNames(executable, QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl("http://h/f/"));
+    QCOMPARE(names.downloadUrl.toString(), url);
+    QCOMPARE(names.newFile, newFile);
+    QCOMPARE(names.executable, executable);
+    QCOMPARE(names.setAside(0), firstSetAside);
+    QCOMPARE(names.setAside(7), seventhSetAside);
+}
+
+void TestSelfUpdate::signatureVerifies()
+{
+    const QByteArray data = "new build";
+    const QByteArray signature = sign(data);
+    QVERIFY(UpdateSignature::verify(data, signature, publicKey));
+    QVERIFY(!UpdateSignature::verify(QByteArray("new builD"), signature, publicKey));
+    QByteArray flipped = signature;
+    flipped[10] = char(flipped[10] ^ 1);
+    QVERIFY(!UpdateSignature::verify(data, flipped, publicKey));
+    QVERIFY(!UpdateSignature::verify(data, signature.left(63), publicKey));
+    QVERIFY(!UpdateSignature::verify(data, signature, QByteArray(32, '\0')));
+    QVERIFY(!UpdateSignature::verify(data, signature, QByteArray()));
+}
+
+void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
+{
+    const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
+    publish("new build 1");
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
+    QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 1"));
+    QCOMPARE(QFile::permissions(path("vorantix")), permissions);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
+    QCOMPARE(server->requested, (QList<QByteArray>{executableUrlPath, signatureUrlPath}));
+
+    // A second update of the same version without a restart: the name is taken.
+    seen.clear();
+    publish("new build 2");
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
+    QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 2"));
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), QByteArray("new build 1"));
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33", "vorantix.old_1.1.33 (1)"}));
+}
+
+void TestSelfUpdate::withoutContentLengthTheDownloadStillInstalls()
+{
+    const QByteArray build(200000, 'n');
+    TestHttpServer::Reply reply;
+    reply.body = build;
+    reply.length = TestHttpServer::Reply::Missing;
+    server->route(executableUrlPath, reply);
+    server->file(signatureUrlPath, sign(build));
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
+    QCOMPARE(TestWorkDir::read(path("vorantix")), build);
+}
+
+void TestSelfUpdate::failedDownloadsLeaveTheExecutable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("titles");
+    const QStringList downloadError{"Download Error", "Предупреждение"};
+    const QStringList codeOne{"Предупреждение"};
+    QTest::newRow("404") << "404" << downloadError;
+    QTest::newRow("redirect is not followed") << "redirect" << downloadError;
+    QTest::newRow("truncated body") << "truncated" << downloadError;
+    // The reply ends at the announced length; the cut file fails its signature.
+    QTest::newRow("body longer than announced") << "overlong" << codeOne;
+    QTest::newRow("bad signature") << "bad signature" << codeOne;
+    QTest::newRow("signature of another build") << "other build" << codeOne;
+    QTest::newRow("no signature on the server") << "no signature" << codeOne;
+    QTest::newRow("signature behind a redirect") << "signature redirect" << codeOne;
+}
+
+void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, titles);
+    const QByteArray build = "new build";
+    TestHttpServer::Reply reply;
+    reply.body = build;
+    if (kind == QLatin1String("404")) {
+        server->file(signatureUrlPath, sign(build));
+    } else if (kind == QLatin1String("redirect")) {
+        server->redirect(executableUrlPath, "/elsewhere");
+        server->file("/elsewhere", build);
+        server->file(signatureUrlPath, sign(build));
+    } else if (kind == QLatin1String("truncated") || kind == QLatin1String("overlong")) {
+        reply.length = TestHttpServer::Reply::Declared;
+        reply.declaredLength = kind == QLatin1String("truncated") ? build.size() + 100 : build.size() - 3;
+        server->route(executableUrlPath, reply);
+        server->file(signatureUrlPath, sign(build));
+    } else if (kind == QLatin1String("bad signature")) {
+        QByteArray signature = sign(build);
+        signature[0] = char(signature[0] ^ 0x40);
+        server->file(executableUrlPath, build);
+        server->file(signatureUrlPath, signature);
+    } else if (kind == QLatin1String("other build")) {
+        server->file(executableUrlPath, build);
+        server->file(signatureUrlPath, sign("another build"));
+    } else if (kind == QLatin1String("no signature")) {
+        server->file(executableUrlPath, build);
+    } else if (kind == QLatin1String("signature redirect")) {
+        server->file(executableUrlPath, build);
+        server->redirect(signatureUrlPath, "/sig");
+        server->file("/sig", sign(build));
+    }
+    answerEveryBox();
+    runUpdate();
+
+    QStringList seenTitles;
+    for (const SeenBox &box : seen)
+        seenTitles.append(box.title);
+    QCOMPARE(seenTitles, titles);
+    if (titles.size() == 2)
+        QVERIFY(seen.first().text.startsWith(QStringLiteral("Failed to download file: ")));
+    QCOMPARE(titlesAndTexts(seen).last(), failure.arg(1));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QVERIFY(!server->requested.contains("/elsewhere"));
+}
+
+void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
+{
+    work->write(QStringLiteral("bin/vorantix.old_1.1.33"), "taken");
+    for (int n = 1; n <= 99; ++n)
+        work->write(QStringLiteral("bin/vorantix.old_1.1.33 (%1)").arg(n), "taken");
+    publish("new build");
+    answerEveryBox();
+    QTest::ignoreMessage(QtDebugMsg, "Error renaming old file.");
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QVERIFY(!QFile::exists(path("vorantix.new")));
+    QCOMPARE(folderFiles().size(), 101);
+}
+
+void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
+{
+    work->write(QStringLiteral("bin/vorantix.new"), "new build");
+    const UpdateNames names =
+        formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
+    QStringList renames;
+    const RenameFunction failMoveIn = [&](const QString &from, const QString &to) {
+        renames.append(QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName());
+        if (from == names.newFile)
+            return false;
+        return QFile::rename(from, to);
+    };
+    QTest::ignoreMessage(QtDebugMsg, "Error renaming new file.");
+    const SwapResult result = swapExecutable(names, failMoveIn);
+    QCOMPARE(result.outcome, SwapResult::MoveInFailed);
+    QVERIFY(result.restored);
+    QCOMPARE(renames, (QStringList{"vorantix -> vorantix.old_1.1.33", "vorantix.new -> vorantix",
+                                   "vorantix.old_1.1.33 -> vorantix"}));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QVERIFY(!QFile::exists(path("vorantix.old_1.1.33")));
+}
+
+void TestSelfUpdate::cancelWritesNothingAndShowsNothing()
+{
+    server->silent(executableUrlPath);
+    script->cancelProgress();
+    answerEveryBox();
+    runUpdate();
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+}
+
+void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost_data()
+{
+    QTest::addColumn<bool>("hosted");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no key built in") << false << QByteArray("") << "ключ издателя";
+    QTest::newRow("key of the wrong size") << false << QByteArray(31, 'k') << "ключ издателя";
+    QTest::newRow("window inside a host program") << true << QByteArray() << "внутри другой программы";
+}
+
+void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost()
+{
+    QFETCH(bool, hosted);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, reason);
+    UpdateEnvironment::setHostedProcessForTests(hosted);
+    if (!key.isNull())
+        UpdateEnvironment::setPublicKeyForTests(key);
+    publish("new build");
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
+    QVERIFY(seen.first().informative.contains(reason));
+    QVERIFY(server->requested.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+VORANTIX_TEST_MAIN(TestSelfUpdate)
+#include "tst_selfupdate.moc"
