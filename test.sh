@@ -24,6 +24,10 @@ echo "== build and test =="
 run_suite build-test
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=0"
+# Leaks count as failures. The slow unwinder gives whole stacks through the toolkit's
+# libraries (built without frame pointers), so that the suppressions, which name
+# only the toolkit's own start-up allocations by library, match where they should.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run_suite build-sanitize -DVORANTIX_SANITIZE=ON

@@ -2,6 +2,7 @@
 
 #include "data/configentry.h"
 #include "data/logparam.h"
+#include "files/advopensettingsdlg.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,9 @@ FileOperations::FileOperations(QObject *parent) : QObject(parent) {}
 
 FileOperations::~FileOperations()
 {
+    // The options dialog of the last text read has no parent; the file layer keeps it
+    // and frees it here (older ones went with a deferred delete at the next read).
+    delete advDialog;
     clearData();
     clearConfig();
     clearLayout();

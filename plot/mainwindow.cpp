@@ -45,6 +45,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The converter window has no parent: a close that was accepted released it
+    // already; otherwise (a host's window, a test) it goes with this window.
+    delete converter;
     delete ui;
     if (autosaveTimerId != 0)
         killTimer(autosaveTimerId);

@@ -3,6 +3,7 @@
 #include "data/logparam.h"
 #include "data/settings.h"
 
+#include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
 #include "testworkdir.h"
@@ -282,9 +283,9 @@ void TestDataModel::setParametersTakesOverEntries()
     QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
     QSignalSpy fresh(model.get(), &DataModel::newData);
-    auto *second = ParamFactory::makeHeapList({{1, 2}, {3, 4}, {5, 6}});
+    OwnedListPtr<LogParam> second(ParamFactory::makeHeapList({{1, 2}, {3, 4}, {5, 6}}));
     LogParam *firstOfSecond = second->at(0);
-    model->setParameters(second);
+    model->setParameters(second.get());
     QCOMPARE(second->size(), 3);
     for (LogParam *p : *second)
         QVERIFY(p == nullptr);
@@ -296,7 +297,6 @@ void TestDataModel::setParametersTakesOverEntries()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(2).toInt(), 2);
     QCOMPARE(fresh.count(), 1);
-    delete second;
 }
 
 void TestDataModel::setParametersEmptyAndNull()
@@ -388,15 +388,14 @@ void TestDataModel::firstRangeAndScanAlwaysApply()
     QCOMPARE(model->getLogData().at(0)->end, 0);
 
     DataModel other;
-    auto *l = ParamFactory::makeHeapList({{1, 2, 3}});
-    other.setParameters(l);
+    OwnedListPtr<LogParam> l(ParamFactory::makeHeapList({{1, 2, 3}}));
+    other.setParameters(l.get());
     other.getLogData().at(0)->setScan(2);
     QSpinBox scanBox;
     connect(&scanBox, &QSpinBox::editingFinished, &other, &DataModel::scanChanged);
     scanBox.setValue(0);
     emit scanBox.editingFinished();
     QCOMPARE(other.getLogData().at(0)->scan, 0);
-    delete l;
 }
 
 void TestDataModel::pwmChangedStoresSettingEvenWithoutRows()
@@ -479,7 +478,7 @@ void TestDataModel::showAndHideSkipRowsOutside()
 void TestDataModel::setConfigCopiesPresentationByPosition()
 {
     load(5);
-    QVector<ConfigEntry *> entries;
+    OwnedList<ConfigEntry> entries;
     for (int i = 0; i < 3; ++i) {
         auto *e = new ConfigEntry;
         e->enabled = false;
@@ -519,13 +518,12 @@ void TestDataModel::setConfigCopiesPresentationByPosition()
     QCOMPARE(r.bottom, 2);
     QCOMPARE(r.right, 9);
     model->setConfig(nullptr);
-    qDeleteAll(entries);
 }
 
 void TestDataModel::setLayoutCopiesViewFields()
 {
     load(2);
-    QVector<ConfigEntry *> entries;
+    OwnedList<ConfigEntry> entries;
     for (int i = 0; i < 4; ++i) {
         auto *e = new ConfigEntry;
         e->enabled = false;
@@ -545,7 +543,6 @@ void TestDataModel::setLayoutCopiesViewFields()
     QCOMPARE(r.left, 7);
     QCOMPARE(r.right, 7);
     QCOMPARE(r.bottom, 1);
-    qDeleteAll(entries);
 }
 
 void TestDataModel::rowGettersOutsideTheRows()

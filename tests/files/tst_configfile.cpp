@@ -1,6 +1,8 @@
 // The config, view and dictionary file formats, tested on the widget-free core
 // (files/configfile) with fixture files and in-memory buffers.
-#include "configtesthelpers.h"
+#include "configtestcore.h"
+
+#include "testcoreapp.h"
 
 class TestConfigFile : public QObject
 {
@@ -131,8 +133,8 @@ void compareEntries(const QVector<ConfigEntry *> &a, const QVector<ConfigEntry *
 
 void TestConfigFile::configReadLfAndCrLfAlike()
 {
-    const QVector<ConfigEntry *> lf = readConfigBytes(fixtureBytes(QStringLiteral("config_lf.csv")));
-    const QVector<ConfigEntry *> crlf = readConfigBytes(fixtureBytes(QStringLiteral("config_crlf.csv")));
+    const OwnedList<ConfigEntry> lf = readConfigBytes(fixtureBytes(QStringLiteral("config_lf.csv")));
+    const OwnedList<ConfigEntry> crlf = readConfigBytes(fixtureBytes(QStringLiteral("config_crlf.csv")));
     QCOMPARE(lf.size(), 3);
     compareEntries(lf, crlf);
     QCOMPARE(crlf[0]->name, QStringLiteral("Напряжение U1"));
@@ -147,8 +149,6 @@ void TestConfigFile::configReadLfAndCrLfAlike()
     QCOMPARE(crlf[2]->name, QString()); // an empty name stays empty
     QCOMPARE(crlf[2]->dataType, QStringLiteral("Bits")); // no stray "\r"
     QCOMPARE(crlf[2]->layer, 0);                         // layer is not part of the config
-    qDeleteAll(lf);
-    qDeleteAll(crlf);
 }
 
 void TestConfigFile::configReadUtf8AndCp1251Alike()
@@ -156,15 +156,12 @@ void TestConfigFile::configReadUtf8AndCp1251Alike()
     const QByteArray cp1251 = fixtureBytes(QStringLiteral("config_lf.csv"));
     const QByteArray utf8 = fixtureBytes(QStringLiteral("config_utf8.csv"));
     QVERIFY(cp1251 != utf8);
-    const QVector<ConfigEntry *> a = readConfigBytes(cp1251);
-    const QVector<ConfigEntry *> b = readConfigBytes(utf8);
-    const QVector<ConfigEntry *> c = readConfigBytes(QByteArray("\xEF\xBB\xBF") + utf8);
+    const OwnedList<ConfigEntry> a = readConfigBytes(cp1251);
+    const OwnedList<ConfigEntry> b = readConfigBytes(utf8);
+    const OwnedList<ConfigEntry> c = readConfigBytes(QByteArray("\xEF\xBB\xBF") + utf8);
     compareEntries(a, b);
     compareEntries(a, c);
     QCOMPARE(b[1]->name, QStringLiteral("Ток I2"));
-    qDeleteAll(a);
-    qDeleteAll(b);
-    qDeleteAll(c);
 }
 
 void TestConfigFile::configHeaderOnlyGivesNoEntries()
@@ -172,15 +169,14 @@ void TestConfigFile::configHeaderOnlyGivesNoEntries()
     QVERIFY(readConfigBytes(fixtureBytes(QStringLiteral("config_header_only.csv"))).isEmpty());
     QVERIFY(readConfigBytes(QByteArray()).isEmpty());
     // The first line is skipped whatever it holds.
-    const QVector<ConfigEntry *> e = readConfigBytes("true;X;#000000;true;0;1;false\ntrue;Y;#000000;true;0;1;false\n");
+    const OwnedList<ConfigEntry> e = readConfigBytes("true;X;#000000;true;0;1;false\ntrue;Y;#000000;true;0;1;false\n");
     QCOMPARE(e.size(), 1);
     QCOMPARE(e[0]->name, QStringLiteral("Y"));
-    qDeleteAll(e);
 }
 
 void TestConfigFile::configFieldConversions()
 {
-    const QVector<ConfigEntry *> e = readConfigBytes(fixtureBytes(QStringLiteral("config_fields.csv")));
+    const OwnedList<ConfigEntry> e = readConfigBytes(fixtureBytes(QStringLiteral("config_fields.csv")));
     QCOMPARE(e.size(), 3);
     // Seven fields, TRUE and False: enabled true, iqEnabled false, dataType "Double".
     QVERIFY(e[0]->enabled);
@@ -201,23 +197,21 @@ void TestConfigFile::configFieldConversions()
     QVERIFY(!e[2]->colour.isValid());
     QCOMPARE(e[2]->iq, 7);
     QCOMPARE(e[2]->multiplier, -0.03);
-    qDeleteAll(e);
 }
 
 void TestConfigFile::configShortLinesSkipped()
 {
     // A blank line and a line of three fields are skipped; the last blank line too.
-    const QVector<ConfigEntry *> e = readConfigBytes(fixtureBytes(QStringLiteral("config_blank_line.csv")));
+    const OwnedList<ConfigEntry> e = readConfigBytes(fixtureBytes(QStringLiteral("config_blank_line.csv")));
     QCOMPARE(e.size(), 3);
     QCOMPARE(e[0]->name, QStringLiteral("Напряжение U1"));
     QCOMPARE(e[1]->name, QStringLiteral("Ток I2"));
     QCOMPARE(e[2]->dataType, QStringLiteral("Bits"));
-    qDeleteAll(e);
 }
 
 void TestConfigFile::configSemicolonInNameShiftsFields()
 {
-    const QVector<ConfigEntry *> e = readConfigBytes(fixtureBytes(QStringLiteral("config_semicolon.csv")));
+    const OwnedList<ConfigEntry> e = readConfigBytes(fixtureBytes(QStringLiteral("config_semicolon.csv")));
     QCOMPARE(e.size(), 1);
     QCOMPARE(e[0]->name, QStringLiteral("U"));
     QVERIFY(!e[0]->colour.isValid()); // "1"
@@ -226,13 +220,12 @@ void TestConfigFile::configSemicolonInNameShiftsFields()
     QCOMPARE(e[0]->multiplier, 0.0);  // "0"
     QVERIFY(!e[0]->altAxis);          // "1"
     QCOMPARE(e[0]->dataType, QStringLiteral("false"));
-    qDeleteAll(e);
 }
 
 void TestConfigFile::layoutReadLfAndCrLfAlike()
 {
-    QVector<ConfigEntry *> lf;
-    QVector<ConfigEntry *> crlf;
+    OwnedList<ConfigEntry> lf;
+    OwnedList<ConfigEntry> crlf;
     QVERIFY(readLayoutBytes(fixtureBytes(QStringLiteral("view_lf.csv")), &lf));
     QVERIFY(readLayoutBytes(fixtureBytes(QStringLiteral("view_crlf.csv")), &crlf));
     QCOMPARE(lf.size(), 3);
@@ -243,13 +236,11 @@ void TestConfigFile::layoutReadLfAndCrLfAlike()
     QCOMPARE(crlf[2]->layer, 1);
     QCOMPARE(crlf[2]->name, QString());
     QCOMPARE(crlf[2]->dataType, QStringLiteral("Double"));
-    qDeleteAll(lf);
-    qDeleteAll(crlf);
 }
 
 void TestConfigFile::layoutTwoFields()
 {
-    QVector<ConfigEntry *> e;
+    OwnedList<ConfigEntry> e;
     QVERIFY(readLayoutBytes(fixtureBytes(QStringLiteral("view_two_fields.csv")), &e));
     QCOMPARE(e.size(), 3);
     // "false;1": enabled true, altAxis false, layer 1.
@@ -261,7 +252,6 @@ void TestConfigFile::layoutTwoFields()
     QCOMPARE(e[1]->layer, 3);
     QVERIFY(!e[2]->enabled);
     QCOMPARE(e[2]->layer, 4);
-    qDeleteAll(e);
 }
 
 void TestConfigFile::layoutBlankLineRefused_data()
@@ -307,5 +297,5 @@ void TestConfigFile::writeAtomicallyKeepsOldFileOnFailure()
     QCOMPARE(TestWorkDir::read(target), QByteArray("new\n"));
 }
 
-VORANTIX_TEST_MAIN(TestConfigFile)
+VORANTIX_CORE_TEST_MAIN(TestConfigFile)
 #include "tst_configfile.moc"

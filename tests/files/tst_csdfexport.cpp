@@ -4,6 +4,7 @@
 
 #include "cancelonshow.h"
 #include "dialogscript.h"
+#include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
 #include "testworkdir.h"
@@ -118,7 +119,7 @@ private slots:
 void TestCsdfExport::writesTheExampleFile()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = threePoints();
+    OwnedList<LogParam> list = threePoints();
     FileOperations files;
     const QPair<int, QString> result =
         files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("run.bin"), dir.filePath("out"));
@@ -146,7 +147,6 @@ void TestCsdfExport::writesTheExampleFile()
     QCOMPARE(lines[13], QByteArray("#C 1.0000000e+00 2"));
     QCOMPARE(lines[16], QByteArray("3.0000000 30.0000000"));
     QCOMPARE(lines[17], QByteArray("#;"));
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::readsBackWithAnIndependentParser()
@@ -158,7 +158,7 @@ void TestCsdfExport::readsBackWithAnIndependentParser()
         a.append((i - 250) / 256.0);
         b.append(i * 10.0 / 32768);
     }
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("Скорость"), a, 1000.0 / 1024),
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("Скорость"), a, 1000.0 / 1024),
                              ParamFactory::make(QStringLiteral("B"), b, 1000.0 / 1024)};
     FileOperations files;
     QCOMPARE(files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("log.bin"), dir.filePath("x")).first, 0);
@@ -184,13 +184,12 @@ void TestCsdfExport::readsBackWithAnIndependentParser()
                               + QString::number(a[3], 'f', 7).toLatin1() + ' '
                               + QString::number(b[3], 'f', 7).toLatin1() + '\n';
     QVERIFY(bytes.contains(record));
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::onePointGivesEqualEnds()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("P"), {5}, 1.0, 2.5)};
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("P"), {5}, 1.0, 2.5)};
     FileOperations files;
     QCOMPARE(files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("n"), dir.filePath("one")).first, 0);
     const CsdfFile f = parseCsdf(TestWorkDir::read(dir.filePath("one.csd")));
@@ -199,12 +198,11 @@ void TestCsdfExport::onePointGivesEqualEnds()
     QCOMPARE(f.keys.value("XBEGIN"), QStringLiteral("2.500000e+00"));
     QCOMPARE(f.keys.value("XEND"), QStringLiteral("2.500000e+00"));
     QVERIFY(f.endedProperly);
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::keysFollowScanStartAndShortParametersWrap()
 {
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), {0, 1, 2, 3, 4, 5, 6}, 10, 100),
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("A"), {0, 1, 2, 3, 4, 5, 6}, 10, 100),
                              ParamFactory::make(QStringLiteral("B"), {7, 8})};
     list[0]->setRange(2, 6, 4);
     list[0]->data();
@@ -221,13 +219,12 @@ void TestCsdfExport::keysFollowScanStartAndShortParametersWrap()
         QCOMPARE(f.records[i].values[0], first[i]);
         QCOMPARE(f.records[i].values[1], list[1]->pointVal(i));
     }
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::valuesAreRawSamples()
 {
-    QVector<LogParam *> plain{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
-    QVector<LogParam *> scaled{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
+    OwnedList<LogParam> plain{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
+    OwnedList<LogParam> scaled{ParamFactory::make(QStringLiteral("A"), {1.5, -3})};
     scaled[0]->multiplier = 2;
     scaled[0]->iqEnabled = true;
     scaled[0]->iq = 1;
@@ -240,8 +237,6 @@ void TestCsdfExport::valuesAreRawSamples()
     QCOMPARE(b.data(), a.data());
     QVERIFY(a.data().contains("\nTIME='03:04:05' DATE='1/2/2026' TEMPERATURE='27'\n"));
     QVERIFY(a.data().contains("\n-3.0000000\n"));
-    qDeleteAll(plain);
-    qDeleteAll(scaled);
 }
 
 void TestCsdfExport::batchRefusesBadArguments_data()
@@ -267,7 +262,7 @@ void TestCsdfExport::batchRefusesBadArguments()
     QFETCH(int, code);
     QFETCH(QString, message);
     TestWorkDir dir;
-    QVector<LogParam *> list;
+    OwnedList<LogParam> list;
     if (withParameters)
         list = threePoints();
     FileOperations files;
@@ -276,13 +271,12 @@ void TestCsdfExport::batchRefusesBadArguments()
     QCOMPARE(result.first, code);
     QCOMPARE(result.second, message);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::batchReportsUnwritableTarget()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = threePoints();
+    OwnedList<LogParam> list = threePoints();
     FileOperations files;
     files.batchMode = true;
     const QPair<int, QString> result =
@@ -290,7 +284,6 @@ void TestCsdfExport::batchReportsUnwritableTarget()
     QCOMPARE(result.first, 2);
     QVERIFY(!result.second.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("missing/out.csd")));
-    qDeleteAll(list);
 }
 
 namespace {
@@ -314,12 +307,11 @@ protected:
 
 void TestCsdfExport::failedWriteIsReported()
 {
-    QVector<LogParam *> list = threePoints();
+    OwnedList<LogParam> list = threePoints();
     FullDevice device;
     device.open(QIODevice::WriteOnly);
     const CsdfWriter::Result result = CsdfWriter::write(device, list, QStringLiteral("n"));
     QVERIFY(result.writeFailed);
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::interactiveEmptyListWarns()
@@ -335,20 +327,19 @@ void TestCsdfExport::interactiveEmptyListWarns()
 void TestCsdfExport::interactiveCancelledSaveWritesNothing()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = threePoints();
+    OwnedList<LogParam> list = threePoints();
     FileOperations files;
     DialogScript script;
     script.fileDialog(QString());
     files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
     QCOMPARE(script.pending(), 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::interactiveAlwaysAppendsSuffix()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = threePoints();
+    OwnedList<LogParam> list = threePoints();
     FileOperations files;
     QString proposed;
     const QString typed = dir.filePath("typed.csd");
@@ -368,7 +359,6 @@ void TestCsdfExport::interactiveAlwaysAppendsSuffix()
     QCOMPARE(proposed, QStringLiteral("run.1"));
     QVERIFY(QFile::exists(dir.filePath("typed.csd.csd")));
     QVERIFY(TestWorkDir::read(dir.filePath("typed.csd.csd")).contains("generated from /logs/run.1.bin  **"));
-    qDeleteAll(list);
 }
 
 void TestCsdfExport::interactiveCancelEndsFileProperly()
@@ -377,7 +367,7 @@ void TestCsdfExport::interactiveCancelEndsFileProperly()
     QVector<double> samples(20000);
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = i;
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("A"), samples)};
     FileOperations files;
     FileOperations::setProgressDelay(0);
     DialogScript script;
@@ -392,7 +382,6 @@ void TestCsdfExport::interactiveCancelEndsFileProperly()
     QVERIFY(f.endedProperly);
     QVERIFY2(f.records.size() > 0 && f.records.size() < samples.size(), qPrintable(QString::number(f.records.size())));
     QCOMPARE(f.records.last().values.value(0), double(f.records.size() - 1));
-    qDeleteAll(list);
 }
 
 VORANTIX_TEST_MAIN(TestCsdfExport)

@@ -7,6 +7,7 @@
 
 #include "cancelonshow.h"
 #include "dialogscript.h"
+#include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
 #include "testworkdir.h"
@@ -95,7 +96,7 @@ void TestCsvExport::writesTheExampleFiles()
 {
     TestWorkDir dir;
     setSystemLocaleSource([] { return localeWithSeparator(QStringLiteral(",")); });
-    QVector<LogParam *> list = example();
+    OwnedList<LogParam> list = example();
     FileOperations files;
     QSignalSpy status(&files, &FileOperations::newStatus);
     DialogScript script;
@@ -120,13 +121,12 @@ void TestCsvExport::writesTheExampleFiles()
     QCOMPARE(status[1][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("out_calc.csv"));
     QCOMPARE(status[1][1].toInt(), 5000);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("out_calc.csv"));
-    qDeleteAll(list);
 }
 
 void TestCsvExport::onlyCalcFile()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = example();
+    OwnedList<LogParam> list = example();
     FileOperations files;
     DialogScript script;
     script.add(answerSaveDialog(false, true));
@@ -134,7 +134,6 @@ void TestCsvExport::onlyCalcFile()
     QVERIFY(!QFile::exists(dir.filePath("only.csv")));
     QVERIFY(QFile::exists(dir.filePath("only_calc.csv")));
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("only_calc.csv"));
-    qDeleteAll(list);
 }
 
 void TestCsvExport::proposedNames_data()
@@ -153,7 +152,7 @@ void TestCsvExport::proposedNames()
     QFETCH(QString, raw);
     QFETCH(QString, calc);
     TestWorkDir dir;
-    QVector<LogParam *> list = example();
+    OwnedList<LogParam> list = example();
     FileOperations files;
     QStringList proposed;
     QString title;
@@ -172,7 +171,6 @@ void TestCsvExport::proposedNames()
     QCOMPARE(proposed, (QStringList{raw, calc}));
     QCOMPARE(title, QStringLiteral("Выбор формата сохранения данных"));
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
-    qDeleteAll(list);
 }
 
 void TestCsvExport::numberTexts_data()
@@ -197,14 +195,13 @@ void TestCsvExport::numberTexts()
     QFETCH(QByteArray, cell);
     TestWorkDir dir;
     setSystemLocaleSource([separator] { return localeWithSeparator(separator); });
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("V"), {value})};
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("V"), {value})};
     FileOperations files;
     DialogScript script;
     script.add(answerSaveDialog(true, true));
     files.save(dir.filePath("n.csv"), list);
     QCOMPARE(lines(dir.filePath("n.csv")).value(1), QByteArray("0;0;") + cell);
     QCOMPARE(lines(dir.filePath("n_calc.csv")).value(1), QByteArray("0;0;= ") + cell + " / 1^0 * 1");
-    qDeleteAll(list);
 }
 
 void TestCsvExport::cancelShortensOnlyTheFirstFile()
@@ -213,7 +210,7 @@ void TestCsvExport::cancelShortensOnlyTheFirstFile()
     QVector<double> samples(20000);
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = i;
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("A"), samples)};
     FileOperations files;
     QSignalSpy status(&files, &FileOperations::newStatus);
     FileOperations::setProgressDelay(0);
@@ -233,7 +230,6 @@ void TestCsvExport::cancelShortensOnlyTheFirstFile()
     QCOMPARE(status.size(), 2);
     QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("c.csv"));
     QVERIFY(!files.cancelRequested);
-    qDeleteAll(list);
 }
 
 void TestCsvExport::emptyListWarns()
@@ -251,7 +247,7 @@ void TestCsvExport::emptyListWarns()
 void TestCsvExport::unopenableFileIsSkipped()
 {
     TestWorkDir dir;
-    QVector<LogParam *> list = example();
+    OwnedList<LogParam> list = example();
     FileOperations files;
     QSignalSpy status(&files, &FileOperations::newStatus);
     DialogScript script;
@@ -260,7 +256,6 @@ void TestCsvExport::unopenableFileIsSkipped()
     QVERIFY(QFile::exists(dir.filePath("u_calc.csv")));
     QCOMPARE(status.size(), 1);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("u_calc.csv"));
-    qDeleteAll(list);
 }
 
 void TestCsvExport::choosersReplaceOnlyWithAnAnswer()
@@ -301,7 +296,7 @@ void TestCsvExport::readsBackThroughTheTextReader()
 {
     TestWorkDir dir;
     setSystemLocaleSource([] { return localeWithSeparator(QStringLiteral(",")); });
-    QVector<LogParam *> list{ParamFactory::make(QStringLiteral("U"), {1.5, -3, 0.00001, 12345.678}, 0.5, 10),
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("U"), {1.5, -3, 0.00001, 12345.678}, 0.5, 10),
                              ParamFactory::make(QStringLiteral("I"), {2, 4, -32768, 65535}, 0.5, 10),
                              ParamFactory::make(QStringLiteral("T"), {0.25, 0.5, 0.75, 1}, 0.5, 10)};
     list[0]->iqEnabled = true;
@@ -336,7 +331,6 @@ void TestCsvExport::readsBackThroughTheTextReader()
             }
         }
     }
-    qDeleteAll(list);
 }
 
 VORANTIX_TEST_MAIN(TestCsvExport)

@@ -4,6 +4,7 @@
 #include "files/fileoperations.h"
 #include "files/textlogreader.h"
 
+#include "ownedlist.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -219,11 +220,10 @@ void TestTextLog::savedCsvInWindows1251()
     QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
     QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    std::unique_ptr<QVector<LogParam *>> owner(list);
+    OwnedListPtr<LogParam> owner(list);
     QCOMPARE(names(*list), (QStringList{QStringLiteral("Напряжение"), QStringLiteral("Ток")}));
     QCOMPARE(columns(*list), (Columns{{1.5, 2.5, 3.5}, {-2, -3, -4}}));
     QCOMPARE(list->at(1)->keyStep, 10.0);
-    qDeleteAll(*list);
 }
 
 void TestTextLog::ticksKeysAreSeconds()
@@ -234,13 +234,12 @@ void TestTextLog::ticksKeysAreSeconds()
     QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
     QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    std::unique_ptr<QVector<LogParam *>> owner(list);
+    OwnedListPtr<LogParam> owner(list);
     QCOMPARE(names(*list), (QStringList{"A", "B"}));
     QCOMPARE(list->at(0)->keysInMsec, 0);
     QCOMPARE(list->at(0)->keyOffset, 0.5);
     QCOMPARE(list->at(1)->keyStep, 1.0);
     QCOMPARE(columns(*list), (Columns{{1, 3}, {2, 4}}));
-    qDeleteAll(*list);
 }
 
 void TestTextLog::formulaCellsSetScalingFromFirstRow()
@@ -251,7 +250,7 @@ void TestTextLog::formulaCellsSetScalingFromFirstRow()
     QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
     QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    std::unique_ptr<QVector<LogParam *>> owner(list);
+    OwnedListPtr<LogParam> owner(list);
     QCOMPARE(names(*list), (QStringList{"U", "I", "N"}));
     QCOMPARE(columns(*list), (Columns{{5, 6}, {7.5, 8}, {4, 5}}));
     const LogParam *u = list->at(0);
@@ -265,7 +264,6 @@ void TestTextLog::formulaCellsSetScalingFromFirstRow()
     const LogParam *n = list->at(2);
     QVERIFY(!n->iqEnabled);
     QCOMPARE(n->multiplier, 1.0);
-    qDeleteAll(*list);
 }
 
 void TestTextLog::dateColumnIsHiddenTimeColumn()
@@ -276,7 +274,7 @@ void TestTextLog::dateColumnIsHiddenTimeColumn()
     QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
     QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    std::unique_ptr<QVector<LogParam *>> owner(list);
+    OwnedListPtr<LogParam> owner(list);
     QCOMPARE(names(*list), (QStringList{QStringLiteral("Дата"), "A"}));
     const LogParam *date = list->at(0);
     QVERIFY(!date->enabled);
@@ -293,7 +291,6 @@ void TestTextLog::dateColumnIsHiddenTimeColumn()
     QVERIFY(date->timeStamps.at(3).isNull());
     QCOMPARE(columns(*list).first(),
              (QVector<double>{double(first.toSecsSinceEpoch()), double(second.toSecsSinceEpoch()), 0, 0}));
-    qDeleteAll(*list);
 }
 
 void TestTextLog::generatedAxisNumbersPoints()
@@ -357,7 +354,7 @@ void TestTextLog::configRowsApplyInOrder()
     QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
     QCOMPARE(reader.read(device, list, &config, TextLogReader::Progress(), counter), QString());
-    std::unique_ptr<QVector<LogParam *>> owner(list);
+    OwnedListPtr<LogParam> owner(list);
     const LogParam *a = list->at(0);
     QCOMPARE(a->name, QStringLiteral("Renamed"));
     QVERIFY(!a->enabled);
@@ -372,7 +369,6 @@ void TestTextLog::configRowsApplyInOrder()
     QCOMPARE(b->name, QStringLiteral("B"));
     QCOMPARE(b->colour, QColor("#0000ff"));
     QVERIFY(b->enabled);
-    qDeleteAll(*list);
 }
 
 void TestTextLog::batchReadStoresLastFileAndReservesExactly()

@@ -1,3 +1,4 @@
+#include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
 #include "testworkdir.h"
@@ -78,10 +79,10 @@ void TestChecksums::cleanup()
 
 void TestChecksums::load(int count)
 {
-    auto *list = new QVector<LogParam *>;
+    OwnedListPtr<LogParam> list(new QVector<LogParam *>);
     for (int i = 0; i < count; ++i)
         list->append(ParamFactory::make(QStringLiteral("P%1").arg(i + 1), {1, 2, 3, 4}));
-    window->model->setParameters(list);
+    window->model->setParameters(list.get());
     QCOMPARE(window->model->rowCount(), count);
 }
 

@@ -1,3 +1,4 @@
+#include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
 #include "testworkdir.h"
@@ -452,7 +453,8 @@ void TestMainWindowShell::mirrorKeyRangeShowsSamplePositions()
     QFETCH(double, lower);
     QFETCH(double, upper);
     MainWindow w;
-    w.model->setParameters(ParamFactory::makeHeapList({{1, 2, 3, 4}, {5, 6, 7, 8}}, 1.0, 0.0));
+    OwnedListPtr<LogParam> list(ParamFactory::makeHeapList({{1, 2, 3, 4}, {5, 6, 7, 8}}, 1.0, 0.0));
+    w.model->setParameters(list.get());
     w.model->getLogData().first()->keyStep = step;
     w.model->getLogData().first()->keyOffset = offset;
     QCustomPlot *plot = child<QCustomPlot>(w, "customPlot");
@@ -467,7 +469,8 @@ void TestMainWindowShell::resetScanStartReturnsToBeginAndRunsTheEditReceivers()
     QVector<double> samples;
     for (int i = 0; i < 100; ++i)
         samples << i;
-    w.model->setParameters(ParamFactory::makeHeapList({samples}));
+    OwnedListPtr<LogParam> list(ParamFactory::makeHeapList({samples}));
+    w.model->setParameters(list.get());
     auto *begin = child<QSpinBox>(w, "spinBegin");
     auto *end = child<QSpinBox>(w, "spinEnd");
     auto *scan = child<QSpinBox>(w, "spinScan");
@@ -510,7 +513,8 @@ void TestMainWindowShell::windowSignalsReachTheModel()
     QVector<double> samples;
     for (int i = 0; i < 50; ++i)
         samples << i;
-    w.model->setParameters(ParamFactory::makeHeapList({samples, samples}));
+    OwnedListPtr<LogParam> list(ParamFactory::makeHeapList({samples, samples}));
+    w.model->setParameters(list.get());
     QVector<double> values = {1.5, -2.25};
     emit w.valuesChanged(values);
     QCOMPARE(w.model->getValue(0), 1.5);
@@ -526,7 +530,8 @@ void TestMainWindowShell::windowSignalsReachTheModel()
 void TestMainWindowShell::pwmEditReachesTheModel()
 {
     MainWindow w;
-    w.model->setParameters(ParamFactory::makeHeapList({{1, 2, 3}}));
+    OwnedListPtr<LogParam> list(ParamFactory::makeHeapList({{1, 2, 3}}));
+    w.model->setParameters(list.get());
     auto *pwm = child<QSpinBox>(w, "spinPWM");
     pwm->setValue(500);
     emit pwm->editingFinished();
