@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
@@ -76,6 +77,7 @@ private slots:
     void changeLog();
     void permanentAfterSwitchingBack();
     void rejectedOptionsCancel();
+    void progressCancelLeavesNothing_data();
     void progressCancelLeavesNothing();
     void optionsDialogIsKeptUntilTheNextRead();
     void lecroyQuestion_data();
@@ -178,11 +180,24 @@ void TestTextLogInteractive::rejectedOptionsCancel()
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
 }
 
+void TestTextLogInteractive::progressCancelLeavesNothing_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one pass") << 200000;
+    // Some 11 MB: several stretches of rows, parsed on several threads.
+    QTest::newRow("several threads") << 800000;
+}
+
 void TestTextLogInteractive::progressCancelLeavesNothing()
 {
+    QFETCH(int, rows);
+    const auto threadsRunning = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const int threadsBefore = threadsRunning();
     TestWorkDir dir;
     QByteArray content("t;A;B\n");
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < rows; ++i)
         content += QByteArray::number(i) + ";1,5;2,5\n";
     const QString path = dir.write(QStringLiteral("big.csv"), content);
     content.clear();
@@ -222,6 +237,8 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
     QCOMPARE(status.size(), 0);
     QVERIFY(script.seenBoxes().isEmpty());
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
+    // Every thread of the read has ended with it.
+    QCOMPARE(threadsRunning(), threadsBefore);
 }
 
 void TestTextLogInteractive::optionsDialogIsKeptUntilTheNextRead()
