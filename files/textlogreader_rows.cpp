@@ -9,6 +9,7 @@
 #include <QTextCodec>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -206,11 +207,20 @@ double TextLogReader::convertDate(const QString &cell, LogParam *param, QVector<
     const QStringList d = text.split(QLatin1Char('/'));
     const QString iso = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                             .arg(d.at(2), d.at(1), d.at(0), d.at(3), d.at(4), d.at(5), d.at(6).mid(1));
-    QDateTime stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    // 31/02 or day 00 match the expression but name no day: no stamp, value 0.
-    if (!stamp.isValid())
-        stamp = QDateTime();
-    const double value = stamp.isValid() ? static_cast<double>(stamp.toSecsSinceEpoch()) : 0.0;
+    QDateTime stamp;
+    double value = 0.0;
+    {
+        // Local time goes through the C library's time-zone state (tzset, mktime),
+        // which the reader's threads and the converter's tasks take in turn.
+        static std::mutex timeZone;
+        std::lock_guard<std::mutex> guard(timeZone);
+        stamp = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        // 31/02 or day 00 match the expression but name no day: no stamp, value 0.
+        if (stamp.isValid())
+            value = static_cast<double>(stamp.toSecsSinceEpoch());
+        else
+            stamp = QDateTime();
+    }
     if (stamps) {
         stamps->append(stamp);
         return value;
