@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <atomic>
+
 // The oscillogram batch converter's window. The main window creates it hidden,
 // shows it from its menu, and at its own closing stops a run and releases it.
 class CsdConvert : public QWidget
@@ -12,8 +14,14 @@ public:
     explicit CsdConvert(QWidget *parent = nullptr);
     ~CsdConvert() override;
 
+    // Set from a run's start to its end, on the GUI thread.
     bool busy = false;
-    bool stopRequested = false;
+    // Asks a run to end after its current work; the runs poll it.
+    std::atomic<bool> stopRequested{false};
+
+signals:
+    // Emitted on the GUI thread each time a run has ended, with busy already cleared.
+    void runFinished();
 };
 
 #endif

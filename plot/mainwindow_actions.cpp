@@ -1,12 +1,87 @@
 #include "plot/mainwindow.h"
 
 #include "converter/csdconvert.h"
+#include "data/configentry.h"
+#include "data/datamodel.h"
+#include "data/logparam.h"
+#include "data/settings.h"
+#include "files/fileoperations.h"
+#include "plot/itemdelegate.h"
+#include "ui_mainwindow.h"
 
-// The export, config, view and dictionary actions are completed with their own rules.
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 
-void MainWindow::on_actionSave_triggered() {}
+#include <qcustomplot.h>
 
-void MainWindow::on_actionExportCSD_triggered() {}
+namespace {
+
+const QString csvFilter = QStringLiteral("*.csv");
+const QString txtFilter = QStringLiteral("*.txt");
+
+void reportCancelledChoice()
+{
+    qDebug() << "Выбор файла был отменен.";
+}
+
+// The menu entries' dialogs start from the last data file, read afresh each time.
+QString lastDataFile()
+{
+    Settings *settings = Settings::instance();
+    return settings ? settings->value(Settings::LastFile).toString() : QString();
+}
+
+// The last data file without the suffix of its name; a name without "." proposes nothing.
+QString lastFileWithoutSuffix()
+{
+    const QString last = lastDataFile();
+    const QString name = QFileInfo(last).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    return last.left(last.size() - (name.size() - dot));
+}
+
+QString lastFileFolder()
+{
+    const QString last = lastDataFile();
+    return last.isEmpty() ? QDir::currentPath() : QFileInfo(last).path();
+}
+
+// The writers of the file layer tell of a file written only through their status
+// line (a failure shows its box and announces nothing), so a baseline is taken
+// only when that announcement came.
+template <class Write> bool announcesSuccess(FileOperations *fileOps, Write write)
+{
+    bool announced = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(fileOps, &FileOperations::newStatus, fileOps,
+                         [&announced](const QString &, int) { announced = true; }, Qt::DirectConnection);
+    write();
+    QObject::disconnect(watch);
+    return announced;
+}
+
+} // namespace
+
+void MainWindow::on_actionSave_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Сохранение файла"),
+                                                      lastFileWithoutSuffix(), csvFilter);
+    if (path.isEmpty())
+        return;
+    fileOps->save(path, model->getLogData());
+}
+
+void MainWindow::on_actionExportCSD_triggered()
+{
+    const QString last = lastDataFile();
+    fileOps->exportCsdf(QStringLiteral(".csd"), model->getLogData(),
+                        last.isEmpty() ? QString() : QFileInfo(last).fileName());
+}
 
 void MainWindow::on_actionCsdConvertor_triggered()
 {
@@ -14,16 +89,132 @@ void MainWindow::on_actionCsdConvertor_triggered()
         converter->show();
 }
 
-void MainWindow::on_actionCreate_dictionary_triggered() {}
+void MainWindow::on_actionExport_config_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Экспорт настроек в файл"),
+                                                      lastFileFolder() + QStringLiteral("/new config.csv"), csvFilter);
+    if (path.isEmpty()) {
+        reportCancelledChoice();
+        return;
+    }
+    if (announcesSuccess(fileOps, [&] { fileOps->exportConfig(path, model->getLogData()); }))
+        savedConfigCrc = calcParamChecksum();
+}
 
-void MainWindow::on_actionEdit_dictionary_triggered() {}
+void MainWindow::on_actionImport_config_triggered()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл настроек"),
+                                                      lastFileFolder(), csvFilter);
+    if (path.isEmpty()) {
+        reportCancelledChoice();
+        return;
+    }
+    QVector<ConfigEntry *> *entries = fileOps->importConfig(path);
+    // A file that could not be read, or held no rows, changes nothing.
+    if (!entries || entries->isEmpty())
+        return;
+    model->setConfig(entries);
+    savedConfigCrc = calcParamChecksum();
+    setDataToPlot();
+}
 
-void MainWindow::on_actionSet_dictionary_triggered() {}
+void MainWindow::on_actionExport_layout_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Экспорт настроек вида в файл"),
+                                                      lastFileFolder() + QStringLiteral("/new view.csv"), csvFilter);
+    if (path.isEmpty()) {
+        reportCancelledChoice();
+        return;
+    }
+    if (announcesSuccess(fileOps, [&] { fileOps->exportLayout(path, model->getLogData()); }))
+        savedLayoutCrc = calcLayoutSettingsChecksum();
+}
 
-void MainWindow::on_actionExport_config_triggered() {}
+void MainWindow::on_actionImport_layout_triggered()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл настроек вида"),
+                                                      lastFileFolder(), csvFilter);
+    if (path.isEmpty()) {
+        reportCancelledChoice();
+        return;
+    }
+    // Read first: a file that cannot be read or is refused leaves the layers as they are.
+    QVector<ConfigEntry *> *entries = fileOps->importLayout(path);
+    if (!entries || entries->isEmpty())
+        return;
 
-void MainWindow::on_actionImport_config_triggered() {}
+    // Taken before the model announces the new view: its handler may rescale the time axis.
+    QCustomPlot *plot = ui->customPlot;
+    const QCPRange shownTime = plot->axisRect(0)->axis(QCPAxis::atBottom)->range();
 
-void MainWindow::on_actionExport_layout_triggered() {}
+    resetLayout();
+    model->setLayout(entries);
 
-void MainWindow::on_actionImport_layout_triggered() {}
+    for (QCPAxisRect *layer : plot->axisRects())
+        layer->axis(QCPAxis::atBottom)->setTickLabels(false);
+
+    // A layer number below the present count joins that layer; any larger one opens
+    // one new layer at the bottom, so no layer but the first is left empty.
+    const QVector<LogParam *> &params = model->getLogData();
+    const int rows = qMin(model->rowCount(), plot->graphCount());
+    for (int r = 0; r < rows; ++r) {
+        const int number = model->getPlotLayer(r);
+        if (number < 0)
+            break;
+        QCPAxisRect *target = number < plot->axisRectCount() ? plot->axisRect(number) : createAxisRect();
+        moveGraphToLayer(r, target);
+        // The move puts the graph on the left axis; a graph flagged for the
+        // alternate axis belongs on the right one of its new layer.
+        if (params.at(r) && params.at(r)->altAxis) {
+            switchAxis(target, true);
+            plot->graph(r)->setValueAxis(target->axis(QCPAxis::atRight));
+        }
+    }
+
+    markLowestLayer();
+    if (cursorLine->visible())
+        setCursorToKey(cursorKey);
+
+    const bool autoX = ui->checkAutoscaleX->isChecked();
+    const bool autoY = ui->checkAutoscaleY->isChecked();
+    ui->checkAutoscaleX->setChecked(true);
+    ui->checkAutoscaleY->setChecked(true);
+    autoRescale();
+    ui->checkAutoscaleX->setChecked(autoX);
+    ui->checkAutoscaleY->setChecked(autoY);
+
+    plot->axisRect(0)->axis(QCPAxis::atBottom)->setRange(shownTime);
+    plot->replot(QCustomPlot::rpRefreshHint);
+    savedLayoutCrc = calcLayoutSettingsChecksum();
+}
+
+// A dictionary only feeds the name editor: choosing or editing one leaves the
+// graphs and the change baselines alone.
+void MainWindow::on_actionSet_dictionary_triggered()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл"), lastFileFolder(), txtFilter);
+    if (path.isEmpty())
+        return;
+    if (delegate->setDictionary(path))
+        dictionaryLabel->setText(QStringLiteral("Файл словаря: ") + QFileInfo(path).baseName());
+}
+
+void MainWindow::on_actionEdit_dictionary_triggered()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл"), lastFileFolder(), txtFilter);
+    if (path.isEmpty())
+        return;
+    fileOps->editDictionary(path);
+}
+
+void MainWindow::on_actionCreate_dictionary_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Создание нового словаря"),
+                                                      lastFileFolder() + QStringLiteral("/new dictionary.txt"),
+                                                      txtFilter);
+    if (path.isEmpty())
+        return;
+    fileOps->createDictionary(path, model->getLogData());
+}
