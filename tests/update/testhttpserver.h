@@ -116,9 +116,10 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server;
+    // The server goes first: its sockets, destroyed with it, still find `pending`.
     QHash<QByteArray, Reply> routes;
     QHash<QTcpSocket *, QByteArray> pending;
+    QTcpServer server;
 };
 
 #endif

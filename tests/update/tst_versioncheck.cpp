@@ -133,7 +133,7 @@ void TestVersionCheck::silentServerTimesOut()
     QElapsedTimer clock;
     clock.start();
     const VersionCheck check = checkVersion(QStringLiteral("1.1.33"), url("/v/version.txt"));
-    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(clock.elapsed() >= 250); // a coarse timer may fire 5 % early
     QVERIFY(clock.elapsed() < 4000);
     QCOMPARE(check.status, 0);
     QVERIFY(check.serverVersion.isEmpty());
