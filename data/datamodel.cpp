@@ -1,10 +1,10 @@
 #include "data/datamodel.h"
 
 #include "data/configentry.h"
+#include "data/logcategories.h"
 #include "data/logparam.h"
 #include "data/settings.h"
 
-#include <QDebug>
 
 DataModel::DataModel(QObject *parent)
     : QAbstractTableModel(parent),
@@ -380,7 +380,7 @@ void DataModel::rangeChanged(int begin, int end, int scan)
 void DataModel::setValues(QVector<double> vCurrValues)
 {
     if (vCurrValues.size() != params.size()) {
-        qDebug() << "count current values:" << vCurrValues.size() << ">" << "rows count:" << params.size();
+        qCDebug(lcData) << "count current values:" << vCurrValues.size() << ">" << "rows count:" << params.size();
         return;
     }
     for (int i = 0; i < params.size(); ++i) {

@@ -1,7 +1,8 @@
 #include "data/settings.h"
 
+#include "data/logcategories.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QSettings>
 
 #include <atomic>
@@ -25,7 +26,7 @@ bool knownKey(int key)
 {
     if (key >= 0 && key < Settings::keyCount)
         return true;
-    qDebug() << "Settings: unknown key number" << key << "refused";
+    qCDebug(lcData) << "Settings: unknown key number" << key << "refused";
     return false;
 }
 

@@ -5,9 +5,11 @@
 #include "platform/codepage.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QTextStream>
 
 namespace ConfigFile {
 
@@ -213,6 +215,22 @@ QStringList readDictionary(const QByteArray &bytes)
     }
     names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+RowCount countRows(const QString &path)
+{
+    RowCount result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return result;
+    QTextStream stream(&file);
+    stream.readLine();
+    while (!stream.atEnd()) {
+        stream.readLine();
+        ++result.rows;
+    }
+    result.outcome = RowCount::Outcome::Counted;
+    return result;
 }
 
 } // namespace ConfigFile

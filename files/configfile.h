@@ -62,6 +62,19 @@ bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries);
 // sorted case-insensitively (as the name editor and the converter offer them).
 QStringList readDictionary(const QByteArray &bytes);
 
+// The values per row that a binary log takes from a config when the user asks for
+// it: every line after the header counts as one row, whatever it holds.
+struct RowCount
+{
+    enum class Outcome {
+        Counted,    // rows holds the count (0 for a header only)
+        Unreadable, // the file could not be opened: the values per row stay as they were
+    };
+    Outcome outcome = Outcome::Unreadable;
+    int rows = 0;
+};
+RowCount countRows(const QString &path);
+
 } // namespace ConfigFile
 
 #endif

@@ -1,5 +1,7 @@
 #include "files/numberformat.h"
 
+#include "files/powersoften.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +12,6 @@ namespace NumberFormat {
 namespace {
 
 constexpr double twoTo53 = 9007199254740992.0;
-// Every power of ten up to 1e22 is exact in a double.
-constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 const char zeros[] = ".00000000000000000000";
 
 char *end(char *out)
@@ -94,7 +93,7 @@ bool exactTie(double a, int sig, char *digits, int &exponent)
     char buf[NumberFormat::bufferSize];
     if (e >= 0) {
         // An integer: it needs more than sig digits before a tie is possible.
-        if (sig > 18 || a < powersOfTen[sig])
+        if (sig > 18 || a < exactPowersOfTen[sig])
             return false;
         char *last = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 0).ptr;
         const int length = static_cast<int>(last - buf);
@@ -160,23 +159,23 @@ bool scaledDigits(double a, int sig, char *digits, int &exponent)
         const int shift = sig - 1 - estimate;
         if (shift > 22 || shift < -22)
             return false;
-        scaled = shift >= 0 ? a * powersOfTen[shift] : a / powersOfTen[-shift];
-        if (scaled < powersOfTen[sig])
+        scaled = shift >= 0 ? a * exactPowersOfTen[shift] : a / exactPowersOfTen[-shift];
+        if (scaled < exactPowersOfTen[sig])
             break;
         ++estimate; // the binary exponent put the decimal one a place too low
     }
-    if (scaled >= powersOfTen[sig] || scaled < powersOfTen[sig - 1] * 0.5)
+    if (scaled >= exactPowersOfTen[sig] || scaled < exactPowersOfTen[sig - 1] * 0.5)
         return false;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) <= scaled * 4.5e-16)
         return false;
     std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    if (units < static_cast<std::uint64_t>(powersOfTen[sig - 1])) {
+    if (units < static_cast<std::uint64_t>(exactPowersOfTen[sig - 1])) {
         // Below the first place kept (an estimate a place too high); the slow way.
         return false;
     }
-    if (units == static_cast<std::uint64_t>(powersOfTen[sig])) {
+    if (units == static_cast<std::uint64_t>(exactPowersOfTen[sig])) {
         units /= 10;
         ++estimate;
     }
@@ -256,11 +255,11 @@ char *fixed(char *out, double value, int precision)
         return out;
     }
     const double a = std::fabs(value);
-    if (precision <= 15 && a < twoTo53 / powersOfTen[precision]) {
+    if (precision <= 15 && a < twoTo53 / exactPowersOfTen[precision]) {
         // Scaled to an integer count of the last decimal: the product is within
         // half an ulp of the exact one, so unless it lies that close to a half,
         // rounding it gives the exact value's rounding (ties go the slow way).
-        const double scaled = a * powersOfTen[precision];
+        const double scaled = a * exactPowersOfTen[precision];
         const double whole = std::floor(scaled);
         const double fraction = scaled - whole;
         if (std::fabs(fraction - 0.5) > scaled * 4.5e-16 + 1e-300) {
@@ -334,7 +333,7 @@ char *general(char *out, double value, int precision)
         return out + 1;
     }
     const double a = std::fabs(value);
-    if (a < powersOfTen[precision < 15 ? precision : 15] && value == std::trunc(value))
+    if (a < exactPowersOfTen[precision < 15 ? precision : 15] && value == std::trunc(value))
         return integerDigits(out, value);
     char digits[NumberFormat::maxPrecision + 24];
     int exponent = 0;

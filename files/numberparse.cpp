@@ -9,10 +9,6 @@ namespace NumberParse {
 
 namespace detail {
 
-const double exactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Long mantissas and large exponents: std::from_chars rounds correctly, as Qt does.
 // Zero, subnormal and out-of-range results are left to Qt, which flags underflow
 // and overflow in its own way.

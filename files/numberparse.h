@@ -1,6 +1,8 @@
 #ifndef VORANTIX_NUMBERPARSE_H
 #define VORANTIX_NUMBERPARSE_H
 
+#include "files/powersoften.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,7 +20,6 @@ double toDouble(const char *data, int size, bool *ok = nullptr);
 double toDouble(const QString &text, bool *ok = nullptr);
 
 namespace detail {
-extern const double exactPowersOfTen[23];
 bool parseLong(const char *begin, const char *end, double &value);
 }
 
@@ -84,7 +85,7 @@ inline const char *scanPlain(const char *p, const char *end, char delimiter, dou
     const long power = exponent - fracDigits;
     if (mantissa <= (std::uint64_t(1) << 53) && power >= -22 && power <= 22) {
         double d = static_cast<double>(mantissa);
-        d = power < 0 ? d / detail::exactPowersOfTen[-power] : d * detail::exactPowersOfTen[power];
+        d = power < 0 ? d / exactPowersOfTen[-power] : d * exactPowersOfTen[power];
         value = negative ? -d : d;
         return p;
     }

@@ -1,16 +1,15 @@
 #include "files/openbindialog.h"
 
 #include "data/settings.h"
+#include "files/configfile.h"
 
 #include "ui_openbindialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextStream>
 
 OpenBinDialog::OpenBinDialog(const QString &folder, QWidget *parent)
     : QDialog(parent), baseDir(folder), ui(new Ui::OpenBinDialog)
@@ -97,16 +96,12 @@ void OpenBinDialog::on_btnChangeConfig_clicked()
     if (question.exec() != QDialog::Accepted)
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    // Every line after the header is one config row, whatever it holds.
-    QTextStream stream(&file);
-    stream.readLine();
-    int rows = 0;
-    while (!stream.atEnd()) {
-        stream.readLine();
-        ++rows;
+    const ConfigFile::RowCount count = ConfigFile::countRows(path);
+    switch (count.outcome) {
+    case ConfigFile::RowCount::Outcome::Counted:
+        ui->spinCountParams->setValue(count.rows); // its minimum of 1 applies to a header only
+        break;
+    case ConfigFile::RowCount::Outcome::Unreadable:
+        break;
     }
-    ui->spinCountParams->setValue(rows);
 }

@@ -1,12 +1,12 @@
 #include "files/fileoperations.h"
 
+#include "data/logcategories.h"
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/advopensettingsdlg.h"
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,14 +59,14 @@ QString offerLecroyMerge(FileOperations &files, QFile &file)
     if (code == mergeCancelled)
         return QStringLiteral("Отмена");
     if (code != 0) {
-        qDebug() << "Произошла ошибка при объединении файлов. Код ошибки: " << code;
+        qCDebug(lcFiles) << "Произошла ошибка при объединении файлов. Код ошибки: " << code;
         return QStringLiteral("Произошла ошибка при объединении файлов. Код ошибки: ") + QString::number(code);
     }
-    qDebug() << "fname full data lecroy:" << merged;
+    qCDebug(lcFiles) << "fname full data lecroy:" << merged;
     file.close();
     file.setFileName(merged);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Не удалось открыть файл:" << file.fileName();
+        qCDebug(lcFiles) << "Не удалось открыть файл:" << file.fileName();
         return file.errorString();
     }
     QMessageBox::information(nullptr, QStringLiteral("Успех"),

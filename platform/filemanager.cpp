@@ -1,25 +1,13 @@
 #include "platform/filemanager.h"
 
+#include "platform/pathlauncher.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
-
-namespace {
-
-QMutex launcherMutex;
-
-std::function<bool(const QString &)> &launcherSlot()
-{
-    static std::function<bool(const QString &)> launcher;
-    return launcher;
-}
-
-} // namespace
 
 namespace FileManager {
 
@@ -63,22 +51,26 @@ bool showItemsOverDBus(const QString &path, int timeoutMs)
 
 } // namespace FileManager
 
+namespace {
+
+PathLauncher &fileManagerLauncher()
+{
+    static PathLauncher launcher([](const QString &path) {
+        if (FileManager::showItemsOverDBus(path))
+            return true;
+        return QDesktopServices::openUrl(FileManager::folderUrl(path));
+    });
+    return launcher;
+}
+
+} // namespace
+
 bool showInFileManager(const QString &path)
 {
-    std::function<bool(const QString &)> launcher;
-    {
-        QMutexLocker lock(&launcherMutex);
-        launcher = launcherSlot();
-    }
-    if (launcher)
-        return launcher(path);
-    if (FileManager::showItemsOverDBus(path))
-        return true;
-    return QDesktopServices::openUrl(FileManager::folderUrl(path));
+    return fileManagerLauncher().launch(path);
 }
 
 void setFileManagerLauncher(const std::function<bool(const QString &)> &launcher)
 {
-    QMutexLocker lock(&launcherMutex);
-    launcherSlot() = launcher;
+    fileManagerLauncher().replace(launcher);
 }

@@ -1,18 +1,18 @@
 #include "platform/texteditor.h"
 
+#include "platform/pathlauncher.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QUrl>
 
 namespace {
 
-QMutex launcherMutex;
-
-std::function<bool(const QString &)> &launcherSlot()
+PathLauncher &editorLauncher()
 {
-    static std::function<bool(const QString &)> launcher;
+    static PathLauncher launcher([](const QString &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    });
     return launcher;
 }
 
@@ -20,18 +20,10 @@ std::function<bool(const QString &)> &launcherSlot()
 
 bool openInTextEditor(const QString &path)
 {
-    std::function<bool(const QString &)> launcher;
-    {
-        QMutexLocker lock(&launcherMutex);
-        launcher = launcherSlot();
-    }
-    if (launcher)
-        return launcher(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return editorLauncher().launch(path);
 }
 
 void setTextEditorLauncher(const std::function<bool(const QString &)> &launcher)
 {
-    QMutexLocker lock(&launcherMutex);
-    launcherSlot() = launcher;
+    editorLauncher().replace(launcher);
 }

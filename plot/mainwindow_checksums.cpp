@@ -1,10 +1,10 @@
 #include "plot/mainwindow.h"
 
 #include "data/datamodel.h"
+#include "data/logcategories.h"
 #include "data/logparam.h"
 
 #include <QByteArray>
-#include <QDebug>
 #include <QtEndian>
 
 #include <cstring>
@@ -56,7 +56,7 @@ quint16 MainWindow::calcParamChecksum()
         }
         crc = checksumOf(bytes);
     }
-    qDebug() << "Config checksum:" << crc;
+    qCDebug(lcPlot) << "Config checksum:" << crc;
     return crc;
 }
 
@@ -72,6 +72,6 @@ quint16 MainWindow::calcLayoutSettingsChecksum()
         }
         crc = checksumOf(bytes);
     }
-    qDebug() << "View checksum:" << crc;
+    qCDebug(lcPlot) << "View checksum:" << crc;
     return crc;
 }

@@ -1,11 +1,11 @@
 #include "plot/mainwindow.h"
 
 #include "data/datamodel.h"
+#include "data/logcategories.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QFileDialog>
 
 void MainWindow::on_actionOpen_triggered()
@@ -19,7 +19,7 @@ void MainWindow::on_actionOpen_triggered()
         return;
 
     const int filterIndex = logFileFilter.split(QStringLiteral(";;"), Qt::KeepEmptyParts).indexOf(chosenFilter);
-    qDebug() << "Selected filter index:" << filterIndex;
+    qCDebug(lcPlot) << "Selected filter index:" << filterIndex;
     QVector<LogParam *> *list = fileOps->open(path, filterIndex);
     if (!list)
         return;

@@ -1,12 +1,12 @@
 #include "plot/mainwindow.h"
 
 #include "data/datamodel.h"
+#include "data/logcategories.h"
 #include "data/logparam.h"
 #include "plot/graph.h"
 #include "plot/plotlayers.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QMessageBox>
 #include <QTime>
 
@@ -137,7 +137,7 @@ void MainWindow::setDataToPlot()
     xTitle->setText(first->keysInMsec ? QStringLiteral("Время, мсек") : QStringLiteral("Время, сек"));
     changeRange();
     plot->replot(QCustomPlot::rpRefreshHint);
-    qDebug() << "end:" << QTime::currentTime();
+    qCDebug(lcPlot) << "end:" << QTime::currentTime();
 }
 
 void MainWindow::updateDataToPlot(QModelIndex start, QModelIndex end)

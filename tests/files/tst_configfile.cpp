@@ -28,6 +28,9 @@ private slots:
     void layoutBlankLineRefused_data();
     void layoutBlankLineRefused();
     void readDictionarySorted();
+    void countRowsAfterTheHeader_data();
+    void countRowsAfterTheHeader();
+    void countRowsOfAMissingFileIsUnreadable();
     void writeAtomicallyKeepsOldFileOnFailure();
 
 private:
@@ -276,6 +279,31 @@ void TestConfigFile::readDictionarySorted()
     const QStringList names = ConfigFile::readDictionary(fixtureBytes(QStringLiteral("dict_names.txt")));
     QCOMPARE(names, (QStringList{QStringLiteral("b"), QStringLiteral("U0"), QStringLiteral("u1"),
                                  QStringLiteral("Алфавит"), QStringLiteral("Ток I2")}));
+}
+
+void TestConfigFile::countRowsAfterTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("header only") << QByteArray("Вкл.;Название\n") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("any line is a row") << QByteArray("h\ntrue;A\n\nx\n") << 3;
+    QTest::newRow("crlf, no final line end") << QByteArray("h\r\na\r\nb") << 2;
+}
+
+void TestConfigFile::countRowsAfterTheHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    const ConfigFile::RowCount count = ConfigFile::countRows(work->write(QStringLiteral("c.csv"), bytes));
+    QCOMPARE(count.outcome, ConfigFile::RowCount::Outcome::Counted);
+    QCOMPARE(count.rows, rows);
+}
+
+void TestConfigFile::countRowsOfAMissingFileIsUnreadable()
+{
+    const ConfigFile::RowCount count = ConfigFile::countRows(work->path() + QStringLiteral("/missing.csv"));
+    QCOMPARE(count.outcome, ConfigFile::RowCount::Outcome::Unreadable);
 }
 
 void TestConfigFile::writeAtomicallyKeepsOldFileOnFailure()
