@@ -1,0 +1,110 @@
+#include "converter/csdconvert.h"
+#include "converter/csdconvert_sequencerun.h"
+#include "ui_csdconvert.h"
+
+#include "converter/processfile.h"
+
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+// The sequence run does not wait in a loop of its own: sequence() queues the first
+// panel's files and returns; each watcher's finished handler counts a file, and the
+// last one of a panel reports it and queues the next panel. So whoever waits for the
+// run to end (the main window's close) only has to let events flow.
+
+void CsdConvert::sequence()
+{
+    runConnections.append(connect(this, &CsdConvert::updateFileProgress, this, &CsdConvert::onUpdateFileProgress));
+    runConnections.append(connect(this, &CsdConvert::updateOscProgress, this, &CsdConvert::onUpdateOscProgress));
+    ui->ConvertProgressBar->setEnabled(true);
+    ui->ConvertProgressLabel->setEnabled(true);
+    ui->OscProgressBar->setEnabled(true);
+    ui->OscProgressLabel->setEnabled(true);
+
+    sequenceRun = std::make_unique<SequenceRun>();
+    sequenceRun->panelCount = runInputs.kits.size();
+    for (const KitInputs &kit : qAsConst(runInputs.kits))
+        sequenceRun->totalFiles += kit.files.size();
+    startPanel();
+}
+
+void CsdConvert::startPanel()
+{
+    SequenceRun &run = *sequenceRun;
+    const KitInputs &kit = runInputs.kits[run.panel];
+    run.panelFiles = kit.files.size();
+    run.finished = 0;
+    emit updateOscProgress(run.panel + 1, run.panelCount);
+    ui->ConvertProgressBar->setMaximum(run.panelFiles);
+    ui->ConvertProgressBar->setValue(0);
+    ui->ConvertProgressLabel->setText(QStringLiteral("Обработано файлов: 0 из ") + QString::number(run.panelFiles));
+
+    // All files of the panel are queued at once; the pool runs as many as it has threads.
+    QList<QFuture<void>> futures;
+    for (const QString &path : kit.files) {
+        futures.append(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [path, kit, inputs = runInputs, errors = run.errors] {
+                                             const QString failure =
+                                                 processFile(path, kit.fileType, kit, inputs.resultDir,
+                                                             inputs.preName, inputs.postName);
+                                             if (!failure.isEmpty())
+                                                 errors->append(failure);
+                                         }));
+    }
+    for (const QFuture<void> &future : qAsConst(futures)) {
+        auto *watcher = new QFutureWatcher<void>();
+        run.watchers.append(watcher);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] { fileFinished(watcher); });
+        watcher->setFuture(future);
+    }
+    if (run.panelFiles == 0)
+        panelFinished();
+}
+
+void CsdConvert::fileFinished(QFutureWatcher<void> *watcher)
+{
+    SequenceRun &run = *sequenceRun;
+    run.watchers.removeOne(watcher);
+    watcher->deleteLater();
+    ++run.finished;
+    emit updateFileProgress(run.finished, run.panelFiles);
+    if (run.finished == run.panelFiles)
+        panelFinished();
+}
+
+void CsdConvert::panelFinished()
+{
+    SequenceRun &run = *sequenceRun;
+    // Only this panel's tasks have written to the list, and all of them are done.
+    const QStringList errors = run.errors->take();
+    if (stopRequested.exchange(false)) {
+        QString text = QStringLiteral("Обработка была прервана.\nОбработано осциллографов: %1 из %2.\nОбработано "
+                                      "файлов: %3 из %4.")
+                           .arg(run.panel)
+                           .arg(run.panelCount)
+                           .arg(run.filesBefore)
+                           .arg(run.totalFiles);
+        if (!errors.isEmpty())
+            text += QStringLiteral("\n\nОшибки при обработке файлов:\n") + errors.join(QLatin1Char('\n'));
+        QMessageBox::information(nullptr, QStringLiteral("Операция прервана"), text, QMessageBox::Ok);
+        finishSequence();
+        return;
+    }
+    if (!errors.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Ошибки при обработке файлов"), errors.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+    run.filesBefore += run.panelFiles;
+    ++run.panel;
+    if (run.panel < run.panelCount)
+        startPanel();
+    else
+        finishSequence();
+}
+
+void CsdConvert::finishSequence()
+{
+    sequenceRun.reset();
+    resetProgressIndicators();
+    endRun();
+}

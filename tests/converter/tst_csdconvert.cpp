@@ -1,0 +1,206 @@
+#include "converter/csdconvert.h"
+#include "converter/oscilloscopekit.h"
+
+#include "converterwindow.h"
+#include "dialogscript.h"
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QCompleter>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QtTest>
+
+class TestCsdConvert : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newWindowIsIdleWithOnePanel();
+    void previewOfOutputNames_data();
+    void previewOfOutputNames();
+    void startRefusals_data();
+    void startRefusals();
+    void cancelledFolderDialogEmptiesTheResultFolder();
+    void panelsFollowTheNumberOfOscilloscopes();
+    void dictionaryIsReadOnceAndClearedPanelsWaitForAnotherFile();
+    void dictionaryOfEmptyLinesChangesNoPanel();
+    void unreadableDictionaryIsReported();
+    void closeHidesTheWindow();
+};
+
+void TestCsdConvert::newWindowIsIdleWithOnePanel()
+{
+    ConverterWindow c;
+    QCOMPARE(c.window.windowTitle(), QStringLiteral("CsdConvert"));
+    QVERIFY(!c.window.isVisible());
+    QVERIFY(!c.window.busy);
+    QVERIFY(!c.window.stopRequested);
+    QCOMPARE(c.window.kits.size(), 1);
+    QCOMPARE(c.kit(0)->findChild<QGroupBox *>(QStringLiteral("gridGroupBox"))->title(),
+             QStringLiteral("Oscilloscope#1"));
+    QCOMPARE(c.label("fileNameLabel"), QStringLiteral("XXXX.csd"));
+    QCOMPARE(c.label("ConvertProgressLabel"), QStringLiteral("Обработано файлов: 0 из 0"));
+    QCOMPARE(c.label("OscProgressLabel"), QStringLiteral("Текущий осциллограф: -"));
+    QVERIFY(!c.child<QProgressBar>("ConvertProgressBar")->isEnabled());
+    QVERIFY(!c.child<QProgressBar>("OscProgressBar")->isEnabled());
+    QVERIFY(c.child<QProgressBar>("OscProgressBar")->styleSheet().contains(QStringLiteral("#2196f3")));
+}
+
+void TestCsdConvert::previewOfOutputNames_data()
+{
+    QTest::addColumn<QString>("pre");
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("both") << "ab" << "cd" << "ab_XXXX_cd.csd";
+    QTest::newRow("none") << "" << "" << "XXXX.csd";
+    QTest::newRow("post only") << "" << "cd" << "XXXX_cd.csd";
+    QTest::newRow("pre only") << "ab" << "" << "ab_XXXX.csd";
+}
+
+void TestCsdConvert::previewOfOutputNames()
+{
+    QFETCH(QString, pre);
+    QFETCH(QString, post);
+    QFETCH(QString, preview);
+    ConverterWindow c;
+    c.setResult(QString(), QStringLiteral("zz"), QStringLiteral("yy"));
+    c.setResult(QString(), pre, post);
+    QCOMPARE(c.label("fileNameLabel"), preview);
+    QCOMPARE(c.window.preName, pre);
+    QCOMPARE(c.window.postName, post);
+}
+
+void TestCsdConvert::startRefusals_data()
+{
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<int>("panelsWithFiles");
+    QTest::addColumn<QString>("box");
+    // The folder is asked for first, whatever the panels hold.
+    QTest::newRow("no folder, no files") << false << 0 << "Ошибка|Сначала укажите директорию для результата работы конвертора";
+    QTest::newRow("no folder, files") << false << 2 << "Ошибка|Сначала укажите директорию для результата работы конвертора";
+    QTest::newRow("second panel without files") << true << 1 << "Ошибка|Сначала укажите файлы для каждого осциллографа";
+}
+
+void TestCsdConvert::startRefusals()
+{
+    QFETCH(bool, withFolder);
+    QFETCH(int, panelsWithFiles);
+    QFETCH(QString, box);
+    ConverterWindow c;
+    c.setPanels(2);
+    for (int i = 0; i < panelsWithFiles; ++i)
+        c.setKit(i, {QStringLiteral("/in/a.csv")}, 0, 4);
+    if (withFolder)
+        c.setResult(QStringLiteral("/out"));
+    DialogScript script;
+    script.messageBox();
+    c.start();
+    QCOMPARE(script.seenBoxes(), QStringList{box});
+    QVERIFY(!c.window.busy);
+    QCOMPARE(c.finishedRuns, 0);
+}
+
+void TestCsdConvert::cancelledFolderDialogEmptiesTheResultFolder()
+{
+    TestWorkDir work;
+    ConverterWindow c;
+    DialogScript script;
+    script.fileDialog(work.path());
+    c.call("on_selectPathToResult_clicked");
+    QCOMPARE(QDir(c.window.resultDir), QDir(work.path()));
+    QCOMPARE(c.child<QLineEdit>("resultDirLine")->text(), c.window.resultDir);
+    script.fileDialog(QString());
+    c.call("on_selectPathToResult_clicked");
+    QCOMPARE(c.window.resultDir, QString());
+    QCOMPARE(c.child<QLineEdit>("resultDirLine")->text(), QString());
+
+    c.setKit(0, {QStringLiteral("/in/a.csv")}, 0, 4);
+    script.messageBox();
+    c.start();
+    QCOMPARE(script.seenBoxes().value(0),
+             QStringLiteral("Ошибка|Сначала укажите директорию для результата работы конвертора"));
+}
+
+void TestCsdConvert::panelsFollowTheNumberOfOscilloscopes()
+{
+    ConverterWindow c;
+    QPointer<OscilloscopeKit> first = c.kit(0);
+    c.setPanels(3);
+    QCOMPARE(c.window.kits.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(c.kit(i)->findChild<QGroupBox *>(QStringLiteral("gridGroupBox"))->title(),
+                 QStringLiteral("Oscilloscope#%1").arg(i + 1));
+    QPointer<OscilloscopeKit> third = c.kit(2);
+    c.setPanels(1);
+    QCOMPARE(c.window.kits.size(), 1);
+    QVERIFY(third.isNull());
+    QCOMPARE(c.kit(0), first.data());
+}
+
+void TestCsdConvert::dictionaryIsReadOnceAndClearedPanelsWaitForAnotherFile()
+{
+    TestWorkDir work;
+    const QString dictionary = work.write(QStringLiteral("names.txt"), "zeta\r\nAlpha\r\n\r\nbeta\r\n");
+    const QString other = work.write(QStringLiteral("other.txt"), "omega\n");
+    ConverterWindow c;
+    c.setPanels(2);
+    c.window.loadDictionary(dictionary);
+    QCOMPARE(c.window.dictionaryLines, (QStringList{"Alpha", "beta", "zeta"}));
+    QCOMPARE(c.window.dictionaryPath, dictionary);
+    QVERIFY(c.kit(0)->completer && c.kit(1)->completer);
+    QCOMPARE(c.kit(1)->nameBoxes[0]->count(), 3);
+
+    // A panel added later starts without a dictionary.
+    c.setPanels(3);
+    QVERIFY(!c.kit(2)->completer);
+
+    c.call("on_buttonClearDictionary_clicked");
+    QVERIFY(!c.kit(0)->completer && !c.kit(1)->completer);
+    c.window.loadDictionary(dictionary);
+    QVERIFY(!c.kit(0)->completer);
+    c.window.loadDictionary(other);
+    QVERIFY(c.kit(0)->completer && c.kit(2)->completer);
+    QCOMPARE(c.kit(2)->nameBoxes[0]->count(), 1);
+}
+
+void TestCsdConvert::dictionaryOfEmptyLinesChangesNoPanel()
+{
+    TestWorkDir work;
+    const QString words = work.write(QStringLiteral("words.txt"), "one\ntwo\n");
+    const QString blank = work.write(QStringLiteral("blank.txt"), "\r\n\r\n\n");
+    ConverterWindow c;
+    c.window.loadDictionary(words);
+    QCompleter *before = c.kit(0)->completer;
+    c.window.loadDictionary(blank);
+    QVERIFY(c.window.dictionaryLines.isEmpty());
+    QCOMPARE(c.window.dictionaryPath, blank);
+    QCOMPARE(c.kit(0)->completer, before);
+    QCOMPARE(c.kit(0)->nameBoxes[0]->count(), 2);
+}
+
+void TestCsdConvert::unreadableDictionaryIsReported()
+{
+    TestWorkDir work;
+    ConverterWindow c;
+    DialogScript script;
+    script.messageBox();
+    c.window.loadDictionary(work.filePath(QStringLiteral("missing.txt")));
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Файл словаря не открылся")});
+    QCOMPARE(c.window.dictionaryPath, QString());
+    QVERIFY(!c.kit(0)->completer);
+}
+
+void TestCsdConvert::closeHidesTheWindow()
+{
+    ConverterWindow c;
+    c.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+    c.child<QPushButton>("closeButton")->click();
+    QVERIFY(!c.window.isVisible());
+    c.window.show();
+    QVERIFY(c.window.isVisible());
+    QCOMPARE(c.window.kits.size(), 1);
+}
+
+VORANTIX_TEST_MAIN(TestCsdConvert)
+#include "tst_csdconvert.moc"

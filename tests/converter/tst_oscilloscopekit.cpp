@@ -1,0 +1,256 @@
+#include "converter/oscilloscopekit.h"
+#include "files/fileoperations.h"
+#include "platform/filemanager.h"
+
+#include "converterfiles.h"
+#include "dialogscript.h"
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+class TestOscilloscopeKit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newPanelShowsFourActiveRows();
+    void channelCountEnablesRows_data();
+    void channelCountEnablesRows();
+    void filesChosenUnderAFilterSetTheFileType_data();
+    void filesChosenUnderAFilterSetTheFileType();
+    void cancelledChoiceAndClear();
+    void fileListShowsThePathsAndHandsADoubleClickedOneToTheFileManager();
+    void emptyFileListShowsInformation();
+    void dictionaryKeepsTypedAndEmptyBoxes();
+    void clearDictionaryKeepsTextsEmptiesListsAndFreesCompleters();
+};
+
+namespace {
+
+QPushButton *button(OscilloscopeKit &kit, const char *name)
+{
+    return kit.findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+// Chooses files in the panel's file dialog under the given filter.
+DialogScript::Answer chooseFiles(const QStringList &paths, const QString &filter)
+{
+    return [paths, filter](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        dialog->selectNameFilter(filter);
+        QStringList quoted;
+        for (const QString &p : paths)
+            quoted.append(QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"'));
+        dialog->setDirectory(QFileInfo(paths.first()).path());
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(quoted.join(QLatin1Char(' ')));
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    };
+}
+
+int ownCompleters(const OscilloscopeKit &kit)
+{
+    return kit.findChildren<QCompleter *>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+} // namespace
+
+void TestOscilloscopeKit::newPanelShowsFourActiveRows()
+{
+    OscilloscopeKit kit;
+    kit.showNumber(3);
+    QCOMPARE(kit.findChild<QGroupBox *>(QStringLiteral("gridGroupBox"))->title(), QStringLiteral("Oscilloscope#3"));
+    QCOMPARE(button(kit, "numFilesButton")->text(), QStringLiteral("0 files"));
+    QCOMPARE(kit.fileType, 0);
+    QCOMPARE(kit.channelCount, 4u);
+    QCOMPARE(kit.nameBoxes.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(kit.nameLabels[i]->text(), QStringLiteral("Ch%1").arg(i + 1));
+        QCOMPARE(kit.nameBoxes[i]->isEnabled(), i < 4);
+        QCOMPARE(kit.nameLabels[i]->isEnabled(), i < 4);
+        QCOMPARE(kit.nameBoxes[i]->lineEdit()->placeholderText(), QStringLiteral("<Use original title>"));
+    }
+}
+
+void TestOscilloscopeKit::channelCountEnablesRows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("8") << 8;
+    QTest::newRow("1") << 1;
+    QTest::newRow("5") << 5;
+}
+
+void TestOscilloscopeKit::channelCountEnablesRows()
+{
+    QFETCH(int, count);
+    OscilloscopeKit kit;
+    kit.nameBoxes[6]->setEditText(QStringLiteral("kept"));
+    kit.findChild<QSpinBox *>(QStringLiteral("numChannels"))->setValue(count);
+    QCOMPARE(kit.channelCount, static_cast<unsigned>(count));
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(kit.nameBoxes[i]->isEnabled(), i < count);
+        QVERIFY(!kit.nameBoxes[i]->isHidden());
+    }
+    QCOMPARE(kit.nameBoxes[6]->currentText(), QStringLiteral("kept"));
+}
+
+void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<int>("count");
+    QTest::newRow("LeCroy, three files") << 7 << 3;
+    QTest::newRow("automatic, one file") << 0 << 1;
+    QTest::newRow("Tek, two files") << 8 << 2;
+}
+
+void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType()
+{
+    QFETCH(int, filterIndex);
+    QFETCH(int, count);
+    TestWorkDir work;
+    const QString suffix = filterIndex == 7 ? QStringLiteral(".dat") : QStringLiteral(".csv");
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(work.write(QStringLiteral("in/f%1").arg(i) + suffix, "0;1\n1;2\n"));
+    const QString filter = logFileFilter.split(QStringLiteral(";;")).at(filterIndex);
+
+    OscilloscopeKit kit;
+    // An earlier choice is replaced.
+    kit.files = QStringList{QStringLiteral("/old.csv")};
+    DialogScript script;
+    script.add(chooseFiles(paths, filter));
+    button(kit, "selectFiles")->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(kit.files.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(QFileInfo(kit.files[i]).fileName(), QFileInfo(paths[i]).fileName());
+    QCOMPARE(kit.fileType, filterIndex);
+    QCOMPARE(button(kit, "numFilesButton")->text(), QStringLiteral("%1 files").arg(count));
+}
+
+void TestOscilloscopeKit::cancelledChoiceAndClear()
+{
+    OscilloscopeKit kit;
+    kit.files = QStringList{QStringLiteral("/a.dat"), QStringLiteral("/b.dat")};
+    kit.fileType = 7;
+    DialogScript script;
+    script.fileDialog(QString());
+    button(kit, "selectFiles")->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(kit.files.size(), 2);
+    QCOMPARE(kit.fileType, 7);
+
+    button(kit, "clearSelectedFiles")->click();
+    QVERIFY(kit.files.isEmpty());
+    QCOMPARE(kit.fileType, 0);
+    QCOMPARE(button(kit, "numFilesButton")->text(), QStringLiteral("0 files"));
+}
+
+void TestOscilloscopeKit::fileListShowsThePathsAndHandsADoubleClickedOneToTheFileManager()
+{
+    QStringList shown;
+    setFileManagerLauncher([&shown](const QString &path) {
+        shown.append(path);
+        return true;
+    });
+    OscilloscopeKit kit;
+    kit.files = QStringList{QStringLiteral("/logs/run 1.dat"), QStringLiteral("/logs/run 2.dat")};
+    QStringList listed;
+    QString title;
+    QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        auto *list = dialog ? dialog->findChild<QListWidget *>() : nullptr;
+        if (!list)
+            return false;
+        title = dialog->windowTitle();
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        mode = list->selectionMode();
+        emit list->itemDoubleClicked(list->item(0));
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("Закрыть"))
+                b->click();
+        }
+        return true;
+    });
+    button(kit, "numFilesButton")->click();
+    setFileManagerLauncher({});
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(title, QStringLiteral("Выбранные файлы"));
+    QCOMPARE(listed, kit.files);
+    QCOMPARE(mode, QAbstractItemView::NoSelection);
+    QCOMPARE(shown, QStringList{QStringLiteral("/logs/run 1.dat")});
+}
+
+void TestOscilloscopeKit::emptyFileListShowsInformation()
+{
+    OscilloscopeKit kit;
+    DialogScript script;
+    script.messageBox();
+    button(kit, "numFilesButton")->click();
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Информация|Нет выбранных файлов.")});
+}
+
+void TestOscilloscopeKit::dictionaryKeepsTypedAndEmptyBoxes()
+{
+    OscilloscopeKit kit;
+    kit.nameBoxes[1]->setEditText(QStringLiteral("Typed"));
+    kit.setDictionary({QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma")});
+    QVERIFY(kit.completer);
+    QCOMPARE(kit.nameBoxes[1]->currentText(), QStringLiteral("Typed"));
+    // An empty box stays empty, so the reader's name is kept.
+    QCOMPARE(kit.nameBoxes[0]->currentText(), QString());
+    QCOMPARE(kit.nameBoxes[7]->currentText(), QString());
+    for (QComboBox *box : qAsConst(kit.nameBoxes)) {
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->completer(), kit.completer);
+    }
+    // A second dictionary replaces the first; the texts stay.
+    kit.setDictionary({QStringLiteral("delta")});
+    QCOMPARE(kit.nameBoxes[1]->currentText(), QStringLiteral("Typed"));
+    QCOMPARE(kit.nameBoxes[0]->currentText(), QString());
+    QCOMPARE(kit.nameBoxes[0]->count(), 1);
+    QCOMPARE(ownCompleters(kit), 1);
+}
+
+void TestOscilloscopeKit::clearDictionaryKeepsTextsEmptiesListsAndFreesCompleters()
+{
+    OscilloscopeKit kit;
+    kit.nameBoxes[2]->setEditText(QStringLiteral("Volts"));
+    kit.setDictionary({QStringLiteral("alpha"), QStringLiteral("beta")});
+    kit.nameBoxes[3]->setEditText(QStringLiteral("beta"));
+    for (int round = 0; round < 3; ++round) {
+        kit.clearDictionary();
+        QVERIFY(!kit.completer);
+        QCOMPARE(kit.nameBoxes[2]->currentText(), QStringLiteral("Volts"));
+        QCOMPARE(kit.nameBoxes[3]->currentText(), QStringLiteral("beta"));
+        QCOMPARE(kit.nameBoxes[0]->currentText(), QString());
+        for (QComboBox *box : qAsConst(kit.nameBoxes)) {
+            QCOMPARE(box->count(), 0);
+            QVERIFY(box->completer());
+        }
+        // One empty completer per box, however often the dictionary is cleared.
+        QCOMPARE(ownCompleters(kit), 8);
+    }
+    kit.setDictionary({QStringLiteral("x")});
+    QCOMPARE(ownCompleters(kit), 1);
+    QCOMPARE(kit.nameBoxes[2]->currentText(), QStringLiteral("Volts"));
+}
+
+VORANTIX_TEST_MAIN(TestOscilloscopeKit)
+#include "tst_oscilloscopekit.moc"
