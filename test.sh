@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vorantix and runs every test: once as a normal
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# concurrency tests of the data layer and the converter under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,3 +32,8 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:fast_unwind
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run_suite build-sanitize -DVORANTIX_SANITIZE=ON
+
+echo "== concurrency tests with ThreadSanitizer =="
+unset ASAN_OPTIONS UBSAN_OPTIONS
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
+run_suite build-tsan -DVORANTIX_SANITIZE=thread
