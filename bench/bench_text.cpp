@@ -392,12 +392,12 @@ int runTextChild(const QStringList &args)
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     TextLogReader reader(options);
-    QVector<LogParam *> *list = nullptr;
     quint32 counter = 0;
-    const QString error = reader.read(file, list, nullptr, TextLogReader::Progress(), counter);
+    const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (!error.isEmpty() || !list)
+    if (result.status != TextLogReader::Status::Read)
         return 1;
+    const QVector<LogParam *> *list = &result.params.items();
     qint64 samples = 0;
     for (const LogParam *param : qAsConst(*list))
         samples += param->nSamples();

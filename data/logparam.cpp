@@ -14,10 +14,6 @@ const QStringList defaultGraphColours = {
 
 std::atomic<int> graphColourIndex{0};
 
-namespace {
-constexpr int initialCapacity = 100000;
-}
-
 QColor LogParam::takeDefaultColour()
 {
     const int size = defaultGraphColours.size();
@@ -35,7 +31,8 @@ QColor LogParam::takeDefaultColour()
 LogParam::LogParam()
     : colour(takeDefaultColour())
 {
-    samples.reserve(initialCapacity);
+    // No reservation here: the readers count the rows first and hand the samples
+    // over sized exactly (setSamples); a wide file has many columns of few rows.
 }
 
 void LogParam::addValue(double value)
@@ -43,6 +40,16 @@ void LogParam::addValue(double value)
     samples.push_back(value);
     end = count;
     ++count;
+}
+
+void LogParam::setSamples(std::vector<double> &&values)
+{
+    samples = std::move(values);
+    count = static_cast<int>(samples.size());
+    begin = 0;
+    end = count > 0 ? count - 1 : 0;
+    scan = 0;
+    dirty = true;
 }
 
 void LogParam::appendTime(const QDateTime &stamp)

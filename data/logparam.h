@@ -28,6 +28,10 @@ public:
     LogParam();
 
     void addValue(double value);
+    // Takes a reader's samples whole and sets the bookkeeping that goes with them:
+    // the range over all of them (count, begin, end), no scan start, plot data out of
+    // date. Every reader hands its columns over through this.
+    void setSamples(std::vector<double> &&values);
     void appendTime(const QDateTime &stamp);
 
     void setRange(int begin, int end, int scan);

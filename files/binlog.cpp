@@ -2,12 +2,15 @@
 
 #include "data/configentry.h"
 #include "data/logparam.h"
+#include "data/paramlist.h"
 #include "data/settings.h"
 #include "files/binlogreader.h"
 #include "files/openbindialog.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 QString FileOperations::readBin(QFile &file)
 {
@@ -47,19 +50,15 @@ QString FileOperations::readBin(QFile &file)
 
     graphColourIndex = 0;
     const int pwm = settings->value(Settings::Pwm).toInt();
-    auto *list = new QVector<LogParam *>;
-    list->reserve(options.countParams);
+    ParamList read;
+    read.reserve(options.countParams);
     for (std::vector<double> &column : data.columns) {
-        auto *p = new LogParam;
+        LogParam *p = read.append(std::make_unique<LogParam>());
         p->setPwmRate(pwm);
-        // The samples come sized exactly; they replace the default reservation.
-        p->samples = std::move(column);
-        p->count = static_cast<int>(p->samples.size());
-        p->begin = 0;
-        p->end = p->count - 1;
-        p->scan = 0;
-        list->append(p);
+        // The samples come sized exactly.
+        p->setSamples(std::move(column));
     }
+    QVector<LogParam *> *list = read.release();
     params = list;
 
     if (!batchMode) {

@@ -9,10 +9,10 @@
 QString FileOperations::readChangeLog(QFile &file, const QString &format, AdvOpenSettingsDlg *dialog)
 {
     TextLogOptions options;
-    options.changeLog = true;
+    options.logType = TextLogOptions::LogType::Change;
     if (dialog) {
         options.generatedAxis = dialog->needCoreAxis();
-        options.absentMode = dialog->getAbsentMode();
+        options.absentMark = TextLogOptions::absentMarkOf(dialog->getAbsentMode());
         options.absentValue = dialog->getAbsentValue();
         options.absentSymbol = dialog->getAbsentSymbol();
     }

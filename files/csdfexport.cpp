@@ -35,7 +35,7 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
         return;
     std::unique_ptr<QProgressDialog> progressDialog(
         createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-    const ExportProgress progress = interactiveProgress(cancelRequested, progressDialog.get());
+    ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
     const CsdfWriter::Result result =
         CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), &progress);
     progressDialog.reset();

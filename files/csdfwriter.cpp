@@ -3,6 +3,7 @@
 #include "data/logparam.h"
 #include "files/exportrows.h"
 #include "files/exportsink.h"
+#include "files/progresspoll.h"
 #include "files/numberformat.h"
 #include "platform/codepage.h"
 
@@ -50,7 +51,7 @@ QByteArray header(const ExportRows &rows, const QVector<LogParam *> &parameters,
 
 CsdfWriter::Result CsdfWriter::write(QIODevice &device, const QVector<LogParam *> &parameters,
                                      const QString &sourceName, const QDateTime &now,
-                                     const ExportProgress *progress)
+                                     ProgressPoll *progress)
 {
     Result result;
     ExportSink sink(device);
@@ -61,9 +62,8 @@ CsdfWriter::Result CsdfWriter::write(QIODevice &device, const QVector<LogParam *
     const QByteArray nodes = ' ' + QByteArray::number(parameters.size()) + '\n';
     const int n = rows.count();
     const int columns = parameters.size();
-    int shown = 0;
     for (int i = 0; i < n; ++i) {
-        if (progress && progress->cancelled && progress->cancelled()) {
+        if (progress && progress->cancelled()) {
             result.cancelled = true;
             break;
         }
@@ -86,13 +86,8 @@ CsdfWriter::Result CsdfWriter::write(QIODevice &device, const QVector<LogParam *
         ++result.points;
         if (sink.failed())
             break;
-        if (progress && progress->percent) {
-            const int now = rows.percent(i);
-            if (now != 0 && now != shown) {
-                shown = now;
-                progress->percent(now);
-            }
-        }
+        if (progress)
+            progress->report(rows.percent(i));
     }
     sink.append("#;\n", 3);
     sink.flush();

@@ -6,7 +6,7 @@
 
 class LogParam;
 class QIODevice;
-struct ExportProgress;
+class ProgressPoll;
 
 // A CSDF file: the "#H" header naming the source, the time of writing, the node
 // count and the first and last key; "#N" with the names; one "#C" record per point
@@ -24,7 +24,7 @@ public:
 
     static Result write(QIODevice &device, const QVector<LogParam *> &parameters, const QString &sourceName,
                         const QDateTime &now = QDateTime::currentDateTime(),
-                        const ExportProgress *progress = nullptr);
+                        ProgressPoll *progress = nullptr);
 };
 
 #endif

@@ -55,7 +55,7 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
             return;
         std::unique_ptr<QProgressDialog> progressDialog(
             createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-        const ExportProgress progress = interactiveProgress(cancelRequested, progressDialog.get());
+        ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
         const CsvWriter::Result result = CsvWriter::write(file, parameters, separator, formulas, &progress);
         progressDialog.reset();
         if (result.writeFailed || !file.commit())

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 
+#include <vector>
+
 QString detectDelimiter(const QString &line, int &count)
 {
     static const QChar candidates[] = {QLatin1Char(';'), QLatin1Char(' '), QLatin1Char(','), QLatin1Char('\t')};
@@ -21,53 +23,97 @@ QString detectDelimiter(const QString &line, int &count)
     return best;
 }
 
-bool isDataLine(const QString &line, const QString &delimiter, int threshold)
+namespace {
+
+// The cells of the line at the delimiter and how many of them read as numbers, in
+// one pass over the line.
+int numberCells(const QString &line, const QString &delimiter, int &parts)
 {
-    const QStringList parts = line.split(delimiter, Qt::KeepEmptyParts);
-    if (threshold >= parts.size())
-        return false;
+    parts = 0;
     int numbers = 0;
-    for (const QString &part : parts) {
+    const auto count = [&numbers](const QString &part) {
         bool ok = false;
         NumberParse::toDouble(part, &ok);
         if (ok)
             ++numbers;
+    };
+    if (delimiter.isEmpty()) {
+        parts = 1;
+        count(line);
+        return numbers;
     }
+    int start = 0;
+    for (;;) {
+        const int at = line.indexOf(delimiter, start);
+        ++parts;
+        count(line.mid(start, (at < 0 ? line.size() : at) - start));
+        if (at < 0)
+            break;
+        start = at + delimiter.size();
+    }
+    return numbers;
+}
+
+} // namespace
+
+bool isDataLine(const QString &line, const QString &delimiter, int threshold)
+{
+    int parts = 0;
+    const int numbers = numberCells(line, delimiter, parts);
+    if (threshold >= parts)
+        return false;
     return numbers > threshold;
 }
 
 int findDataStart(const QStringList &head, const QString &delimiter, int n, int &skipped, QStringList &lines)
 {
+    // A line is a data line at the threshold t when more than t of its cells are
+    // numbers (it then has more than t cells too). Trying t = n, n - 1, ..., 1 over
+    // the lines in turn therefore picks t = min(n, most numbers in a line - 1) and
+    // the first line with more numbers than that: one pass over the lines, not one
+    // per threshold.
     const int limit = qMin(head.size(), scanLineLimit);
-    for (int threshold = n; threshold >= 1; --threshold) {
-        QString previous;
-        for (int i = 0; i < limit; ++i) {
-            const QString &line = head.at(i);
-            if (isDataLine(line, delimiter, threshold)) {
-                QString header = previous;
-                if (header.isEmpty()) {
-                    header = QStringLiteral("TIME");
-                    for (int k = 1; k <= n; ++k)
-                        header += delimiter + QStringLiteral("CH") + QString::number(k);
-                }
-                lines.append(header);
-                lines.append(line);
-                skipped = i;
-                return 0;
-            }
-            previous = line;
-        }
+    std::vector<int> numbers(static_cast<size_t>(qMax(0, limit)));
+    int most = 0;
+    for (int i = 0; i < limit; ++i) {
+        int parts = 0;
+        numbers[static_cast<size_t>(i)] = numberCells(head.at(i), delimiter, parts);
+        most = qMax(most, numbers[static_cast<size_t>(i)]);
     }
+    const int threshold = qMin(n, most - 1);
     skipped = 0;
+    if (threshold < 1)
+        return -1;
+    for (int i = 0; i < limit; ++i) {
+        if (numbers[static_cast<size_t>(i)] <= threshold)
+            continue;
+        QString header = i > 0 ? head.at(i - 1) : QString();
+        if (header.isEmpty()) {
+            header = QStringLiteral("TIME");
+            for (int k = 1; k <= n; ++k)
+                header += delimiter + QStringLiteral("CH") + QString::number(k);
+        }
+        lines.append(header);
+        lines.append(head.at(i));
+        skipped = i;
+        return 0;
+    }
     return -1;
 }
 
 int findDataStart(QIODevice &file, const QString &delimiter, int n, int &skipped, QStringList &lines)
 {
+    // The lines are read with a byte bound as well: a file without line feeds must
+    // not be read whole.
+    constexpr qint64 byteLimit = 16 << 20;
     file.seek(0);
     QByteArray bytes;
-    for (int i = 0; i < scanLineLimit && !file.atEnd(); ++i)
-        bytes += file.readLine();
+    for (int i = 0; i < scanLineLimit && !file.atEnd() && bytes.size() < byteLimit; ++i) {
+        const QByteArray line = file.readLine(byteLimit - bytes.size());
+        if (line.isEmpty())
+            break;
+        bytes += line;
+    }
     file.seek(0);
     return findDataStart(decodeLines(bytes), delimiter, n, skipped, lines);
 }

@@ -3,6 +3,7 @@
 #include "data/logparam.h"
 #include "files/exportrows.h"
 #include "files/exportsink.h"
+#include "files/progresspoll.h"
 #include "files/numberformat.h"
 #include "platform/codepage.h"
 
@@ -43,7 +44,7 @@ QByteArray formulaTail(const LogParam *p)
 } // namespace
 
 CsvWriter::Result CsvWriter::write(QIODevice &device, const QVector<LogParam *> &parameters,
-                                   const QByteArray &separator, bool formulas, const ExportProgress *progress)
+                                   const QByteArray &separator, bool formulas, ProgressPoll *progress)
 {
     Result result;
     ExportSink sink(device);
@@ -66,9 +67,8 @@ CsvWriter::Result CsvWriter::write(QIODevice &device, const QVector<LogParam *> 
 
     ExportRows rows(parameters);
     const int n = rows.count();
-    int shown = 0;
     for (int j = 0; j < n; ++j) {
-        if (progress && progress->cancelled && progress->cancelled()) {
+        if (progress && progress->cancelled()) {
             result.cancelled = true;
             break;
         }
@@ -99,13 +99,8 @@ CsvWriter::Result CsvWriter::write(QIODevice &device, const QVector<LogParam *> 
         ++result.rows;
         if (sink.failed())
             break;
-        if (progress && progress->percent) {
-            const int now = rows.percent(j);
-            if (now != 0 && now != shown) {
-                shown = now;
-                progress->percent(now);
-            }
-        }
+        if (progress)
+            progress->report(rows.percent(j));
     }
     sink.flush();
     result.writeFailed = sink.failed();

@@ -6,7 +6,7 @@
 
 class LogParam;
 class QIODevice;
-struct ExportProgress;
+class ProgressPoll;
 
 // The saved data CSV, raw or with formula cells: a header, then one line per point
 // of the first parameter; ";" between fields; numbers as QString::number(v, 'g', 10)
@@ -24,7 +24,7 @@ public:
 
     // separator: the decimal separator as it goes into the file (encoded already).
     static Result write(QIODevice &device, const QVector<LogParam *> &parameters, const QByteArray &separator,
-                        bool formulas, const ExportProgress *progress = nullptr);
+                        bool formulas, ProgressPoll *progress = nullptr);
 };
 
 #endif

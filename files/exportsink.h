@@ -3,19 +3,9 @@
 
 #include <QByteArray>
 
-#include <functional>
 #include <vector>
 
 class QIODevice;
-
-// How a long export reports back: `cancelled` is asked before every row (true ends
-// the file there), `percent` hears each new whole percentage above 0. Either may be
-// empty, as in batch mode.
-struct ExportProgress
-{
-    std::function<bool()> cancelled;
-    std::function<void(int)> percent;
-};
 
 // Collects the text of an export file in a buffer of its own and hands it to the
 // device in large pieces, so that rows can be formatted in place. A failed write

@@ -2,16 +2,17 @@
 
 #include <QProgressDialog>
 
-ExportProgress interactiveProgress(bool &cancelRequested, QProgressDialog *dialog)
+ProgressPoll interactiveProgress(bool &cancelRequested, const std::unique_ptr<QProgressDialog> &dialog)
 {
-    ExportProgress progress;
-    progress.cancelled = [&cancelRequested] {
-        if (!cancelRequested)
-            return false;
-        cancelRequested = false;
-        return true;
-    };
-    if (dialog)
-        progress.percent = [dialog](int percent) { dialog->setValue(percent); };
-    return progress;
+    return ProgressPoll(
+        [&cancelRequested] {
+            if (!cancelRequested)
+                return false;
+            cancelRequested = false;
+            return true;
+        },
+        [&dialog](int percent) {
+            if (dialog)
+                dialog->setValue(percent);
+        });
 }

@@ -4,6 +4,7 @@
 // partial output and returns LecroyMerger::Cancelled (252).
 #include "files/fileoperations.h"
 
+#include "files/interactiveprogress.h"
 #include "files/lecroymerger.h"
 
 #include <QProgressDialog>
@@ -13,17 +14,9 @@
 int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath)
 {
     std::unique_ptr<QProgressDialog> dialog;
+    ProgressPoll progress = interactiveProgress(cancelRequested, dialog);
     LecroyMerger::Hooks hooks;
     hooks.started = [this, &dialog](const QString &label) { dialog.reset(createProgressDialog(label)); };
-    hooks.cancelled = [this] {
-        if (!cancelRequested)
-            return false;
-        cancelRequested = false;
-        return true;
-    };
-    hooks.progress = [&dialog](int percent) {
-        if (dialog)
-            dialog->setValue(percent);
-    };
+    hooks.progress = &progress;
     return LecroyMerger::merge(inputs, outputPath, hooks);
 }

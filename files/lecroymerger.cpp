@@ -1,8 +1,11 @@
 #include "files/lecroymerger.h"
+#include "data/logcategories.h"
 
+#include "files/progresspoll.h"
 #include "platform/codepage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,10 +24,15 @@ const QRegularExpression &channelPattern()
     return pattern;
 }
 
-// One line of an input in the files' code page, without its line end.
-QString readLine(QFile &file)
+// One line of an input in the files' code page, without its line end. A failed
+// read is no end of the file: it sets `failed`, since atEnd stays false after it.
+QString readLine(QFile &file, bool &failed)
 {
     QByteArray bytes = file.readLine();
+    if (file.error() != QFileDevice::NoError) {
+        failed = true;
+        return QString();
+    }
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
@@ -42,6 +50,23 @@ bool matchChannelFile(const QString &fileName, QString *channel, QString *name)
     if (name)
         *name = match.hasMatch() ? match.captured(2) : QString();
     return match.hasMatch();
+}
+
+QStringList captureChannelFiles(const QString &chosenPath)
+{
+    const QFileInfo info(chosenPath);
+    QString name;
+    if (!matchChannelFile(info.fileName(), nullptr, &name))
+        return QStringList();
+    const QDir folder(info.path());
+    QStringList channels;
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &candidate : names) {
+        QString candidateName;
+        if (matchChannelFile(candidate, nullptr, &candidateName) && candidateName == name)
+            channels.append(folder.filePath(candidate));
+    }
+    return channels;
 }
 
 QString outputPathFor(const QStringList &inputs)
@@ -67,7 +92,7 @@ void splitLine(const QString &line, QString *time, QString *value)
 int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
 {
     if (inputs.isEmpty()) {
-        qDebug() << "Ошибка: отсутствуют входные файлы";
+        qCDebug(lcFiles) << "Ошибка: отсутствуют входные файлы";
         return NoInputs;
     }
 
@@ -85,9 +110,9 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
         if (matchChannelFile(info.fileName(), &channel, nullptr))
             header += QStringLiteral(";C") + channel;
         label += i == 0 ? path : QStringLiteral("+") + info.fileName();
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly)) {
-            qDebug() << "Не удалось открыть файл для чтения:" << path;
+        std::unique_ptr<QFile> file = hooks.inputFile ? hooks.inputFile(path) : std::make_unique<QFile>(path);
+        if (!file || !file->open(QIODevice::ReadOnly)) {
+            qCDebug(lcFiles) << "Не удалось открыть файл для чтения:" << path;
             return InputNotOpened;
         }
         files.push_back(std::move(file));
@@ -95,7 +120,7 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
 
     QSaveFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly)) {
-        qDebug() << "Не удалось создать результирующий файл:" << QFileInfo(outputPath).fileName();
+        qCDebug(lcFiles) << "Не удалось создать результирующий файл:" << QFileInfo(outputPath).fileName();
         return OutputNotCreated;
     }
 
@@ -112,46 +137,48 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
     writeLine(header);
     QFile &first = *files.front();
     qint64 bytesRead = 0;
-    int lastPercent = 0;
+    bool readFailed = false;
     while (!writeFailed && !first.atEnd()) {
-        if (hooks.cancelled && hooks.cancelled()) {
+        if (hooks.progress && hooks.progress->cancelled()) {
             output.cancelWriting();
-            qDebug() << "Объединение файлов отменено:" << outputPath;
+            qCDebug(lcFiles) << "Объединение файлов отменено:" << outputPath;
             return Cancelled;
         }
-        const QString firstLine = readLine(first);
+        const QString firstLine = readLine(first, readFailed);
         QString time;
         QString value;
         splitLine(firstLine, &time, &value);
         QString row = time + QLatin1Char(';') + value;
-        for (size_t i = 1; i < files.size(); ++i) {
+        for (size_t i = 1; i < files.size() && !readFailed; ++i) {
             QString further;
             if (!files[i]->atEnd())
-                splitLine(readLine(*files[i]), nullptr, &further);
+                splitLine(readLine(*files[i], readFailed), nullptr, &further);
             row += QLatin1Char(';') + further;
+        }
+        if (readFailed) {
+            for (const std::unique_ptr<QFile> &input : files) {
+                if (input->error() != QFileDevice::NoError)
+                    qCDebug(lcFiles) << "Не удалось прочитать файл:" << input->fileName() << input->errorString();
+            }
+            output.cancelWriting();
+            return InputNotOpened;
         }
         bytesRead += firstLine.size() + 2;
         writeLine(row);
-        if (firstSize > 0) {
-            const int percent = int(qMin<qint64>(100, bytesRead * 100 / firstSize));
-            if (percent != 0 && percent != lastPercent) {
-                lastPercent = percent;
-                if (hooks.progress)
-                    hooks.progress(percent);
-            }
-        }
+        if (hooks.progress)
+            hooks.progress->report(ProgressPoll::percent(static_cast<double>(bytesRead), static_cast<double>(firstSize)));
     }
 
     files.clear();
     // QSaveFile::commit does not see an error of the final flush of its buffer, so
     // the buffer is flushed and checked first.
     if (writeFailed || !output.flush() || !output.commit()) {
-        qDebug() << "Не удалось создать результирующий файл:" << QFileInfo(outputPath).fileName()
+        qCDebug(lcFiles) << "Не удалось создать результирующий файл:" << QFileInfo(outputPath).fileName()
                  << output.errorString();
         output.cancelWriting();
         return OutputNotCreated;
     }
-    qDebug() << "Файл успешно создан:" << outputPath;
+    qCDebug(lcFiles) << "Файл успешно создан:" << outputPath;
     return Written;
 }
 

@@ -5,6 +5,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QFile;
+class ProgressPoll;
 
 // The widget-free core of the LeCroy channel merge : joins the channel
 // files C<1-4><name>.dat of one capture into "ALL_" + name + ".dat" beside the first
@@ -15,7 +19,7 @@ namespace LecroyMerger {
 enum Code {
     Written = 0,          // the output was written and committed
     Cancelled = 252,      // cancelled: the partial output was discarded, nothing written
-    InputNotOpened = 253, // an input cannot be opened for reading (no output created)
+    InputNotOpened = 253, // an input cannot be opened or read (no output left behind)
     OutputNotCreated = 254, // the output cannot be created, written or committed
     NoInputs = 255        // the list is empty
 };
@@ -25,16 +29,23 @@ struct Hooks
     // Called once all inputs are open and the output is created, with the label
     // "Чтение файла \"<first path>+<file name>...\"...".
     std::function<void(const QString &label)> started;
-    // Polled once per row before it is written; true ends the merge as Cancelled.
-    std::function<bool()> cancelled;
-    // The whole per cent of the first input's bytes read, each time it changes and is
-    // not 0.
-    std::function<void(int percent)> progress;
+    // Polled once per row before it is written (a cancel ends the merge as Cancelled);
+    // hears the whole per cent of the first input's bytes read. May be null.
+    ProgressPoll *progress = nullptr;
+    // Makes the file object an input is read through (not yet opened); a plain QFile
+    // when empty. Tests hand in files whose reads fail part-way.
+    std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
 };
 
 // "^C([1-4])([a-zA-Z0-9]+)\.dat$" on a file name: the channel digit and the name,
 // both empty when the name does not match.
 bool matchChannelFile(const QString &fileName, QString *channel, QString *name);
+
+// The channel files of the capture a chosen channel file belongs to: the paths of the
+// files in its folder (files only, in name order, letter case ignored) whose names
+// match the pattern with the same name, the chosen file among them. Empty when the
+// chosen file's own name does not match.
+QStringList captureChannelFiles(const QString &chosenPath);
 
 // The output path for a list of inputs: the first input's folder + "/ALL_" + name +
 // ".dat" (name empty when the first input's name does not match the pattern).
@@ -47,7 +58,8 @@ void splitLine(const QString &line, QString *time, QString *value);
 // The merge. The output path is stored in outputPath before any file is opened
 // (so it is set for every code but NoInputs). Inputs are opened before the output
 // is created; the output goes through a QSaveFile, committed only when complete, so
-// no partial or empty output is left behind on any failure or cancel.
+// no partial or empty output is left behind on any failure or cancel. A read error
+// on any input ends the merge as InputNotOpened.
 int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks = Hooks());
 
 } // namespace LecroyMerger

@@ -4,6 +4,8 @@
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/advopensettingsdlg.h"
+#include "files/interactiveprogress.h"
+#include "files/lecroymerger.h"
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
@@ -12,35 +14,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
 
 #include <memory>
 
 namespace {
-
-// The mergeLecroy code for a merge the user cancelled.
-constexpr int mergeCancelled = 252;
 
 // Offers to merge the sibling channel files of a LeCroy channel file. Returns the
 // empty text to go on reading `file` (switched to the merged file when merged),
 // otherwise the result of the read.
 QString offerLecroyMerge(FileOperations &files, QFile &file)
 {
-    const QFileInfo info(file.fileName());
-    const QRegularExpression channelName(QStringLiteral("^C[1-4]([a-zA-Z0-9]+)\\.dat$"));
-    const QRegularExpressionMatch match = channelName.match(info.fileName());
-    if (!match.hasMatch())
+    QString channel;
+    if (!LecroyMerger::matchChannelFile(QFileInfo(file.fileName()).fileName(), &channel, nullptr))
         return QString();
-    const QString base = match.captured(1);
-    const QRegularExpression sibling(QStringLiteral("^C[1-4]") + QRegularExpression::escape(base)
-                                     + QStringLiteral("\\.dat$"));
-    const QDir folder(info.path());
-    QStringList channels;
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names) {
-        if (sibling.match(name).hasMatch())
-            channels.append(folder.filePath(name));
-    }
+    const QStringList channels = LecroyMerger::captureChannelFiles(file.fileName());
 
     // Without a user (the converter's tasks) the question is answered Cancel: the
     // chosen channel is read alone and no widget is created on a worker thread.
@@ -56,9 +43,9 @@ QString offerLecroyMerge(FileOperations &files, QFile &file)
 
     QString merged;
     const int code = files.mergeLecroy(channels, merged);
-    if (code == mergeCancelled)
+    if (code == LecroyMerger::Cancelled)
         return QStringLiteral("Отмена");
-    if (code != 0) {
+    if (code != LecroyMerger::Written) {
         qCDebug(lcFiles) << "Произошла ошибка при объединении файлов. Код ошибки: " << code;
         return QStringLiteral("Произошла ошибка при объединении файлов. Код ошибки: ") + QString::number(code);
     }
@@ -76,6 +63,31 @@ QString offerLecroyMerge(FileOperations &files, QFile &file)
 
 } // namespace
 
+QString textLogMessage(const TextLogReader::Result &result)
+{
+    switch (result.status) {
+    case TextLogReader::Status::Read:
+        return QString();
+    case TextLogReader::Status::Cancelled:
+        return QStringLiteral("Отмена");
+    case TextLogReader::Status::ReadFailed:
+        return result.deviceError;
+    case TextLogReader::Status::OutOfMemory:
+        return QStringLiteral("Недостаточно памяти для чтения файла");
+    case TextLogReader::Status::NoDelimiter:
+        qCDebug(lcFiles) << "Delimiter not detected";
+        return QStringLiteral("Delimiter not detected");
+    case TextLogReader::Status::NoDataLine:
+        qCDebug(lcFiles) << "Данные не обнаружены в файле. Код ошибки: " << -1;
+        return QStringLiteral("Данные не обнаружены в файле. Код ошибки: ") + QString::number(-1);
+    case TextLogReader::Status::OneHeaderCell:
+        return QStringLiteral("Формат данных не распознан");
+    case TextLogReader::Status::NoParameterColumn:
+        return QStringLiteral("Указанный диапазон не найден");
+    }
+    return QString();
+}
+
 QString readTextLogFile(FileOperations &files, QFile &file, const QString &format, const TextLogOptions &options)
 {
     if (!file.open(QIODevice::ReadOnly))
@@ -90,33 +102,21 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
 
     std::unique_ptr<QProgressDialog> dialog(
         files.createProgressDialog(QStringLiteral("Чтение файла \"%1\"...").arg(file.fileName())));
-    int shown = 0;
-    const TextLogReader::Progress progress = [&](int percent) {
-        if (files.cancelRequested) {
-            files.cancelRequested = false;
-            return false;
-        }
-        if (percent != 0 && percent != shown) {
-            shown = percent;
-            if (dialog)
-                dialog->setValue(percent);
-        }
-        return true;
-    };
+    ProgressPoll progress = interactiveProgress(files.cancelRequested, dialog);
 
     TextLogReader reader(options);
-    QVector<LogParam *> *list = nullptr;
-    const QString outcome = reader.read(file, list, files.configEntries, progress, files.pointCounter);
-    if (outcome == QStringLiteral("Отмена")) {
+    TextLogReader::Result result = reader.read(file, files.configEntries, &progress, files.pointCounter);
+    dialog.reset();
+    if (result.status == TextLogReader::Status::Cancelled) {
         files.clearData();
         file.close();
-        return outcome;
+        return textLogMessage(result);
     }
-    if (!outcome.isEmpty())
-        return outcome;
+    if (result.status != TextLogReader::Status::Read)
+        return textLogMessage(result);
 
     files.clearData();
-    files.params = list;
+    files.params = result.params.release();
     file.close();
     if (Settings *settings = Settings::instance())
         settings->setValue(Settings::LastFile, file.fileName());
@@ -132,9 +132,10 @@ QString FileOperations::readText(QFile &file, const QString &format)
         advDialog->deleteLater();
     advDialog = new AdvOpenSettingsDlg();
     const int answer = advDialog->exec();
-    if (answer == QDialog::Accepted && advDialog->getLogType() == 1)
+    const int logType = advDialog->getLogType();
+    if (answer == QDialog::Accepted && logType == static_cast<int>(TextLogOptions::LogType::Permanent))
         return readPermanentLog(file, format);
-    if (answer == QDialog::Accepted && advDialog->getLogType() == 2)
+    if (answer == QDialog::Accepted && logType == static_cast<int>(TextLogOptions::LogType::Change))
         return readChangeLog(file, format, advDialog);
     cancelRequested = false;
     clearData();

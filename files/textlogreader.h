@@ -1,6 +1,8 @@
 #ifndef VORANTIX_TEXTLOGREADER_H
 #define VORANTIX_TEXTLOGREADER_H
 
+#include "data/paramlist.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
@@ -14,18 +16,35 @@ class QDateTime;
 class QIODevice;
 class QTextCodec;
 class LogParam;
+class ProgressPoll;
 class TextChunkPlan;
 struct ConfigEntry;
 
 // How a text log is to be read.
 struct TextLogOptions
 {
+    enum class LogType {
+        Permanent = 1, // every row holds every value
+        Change = 2     // a marked cell repeats the column's previous value
+    };
+    // How a change log marks "no change".
+    enum class AbsentMark {
+        Never = 0,     // no cell is a mark
+        EmptyCell = 1,
+        Number = 2,    // the cell's value equals absentValue
+        Symbol = 3     // the cell's text equals absentSymbol (an empty symbol: an empty cell)
+    };
+
+    // The options dialog's number of the mark (1, 2, 3); any other number marks nothing.
+    static AbsentMark absentMarkOf(int mode)
+    {
+        return mode >= 1 && mode <= 3 ? static_cast<AbsentMark>(mode) : AbsentMark::Never;
+    }
+
     // Number the points 0, 1, 2, ... instead of reading a time column.
     bool generatedAxis = false;
-    // A change log: a marked cell repeats the column's previous value.
-    bool changeLog = false;
-    // How a change log marks "no change": 1 an empty cell, 2 a number, 3 a character.
-    int absentMode = 1;
+    LogType logType = LogType::Permanent;
+    AbsentMark absentMark = AbsentMark::EmptyCell;
     qint64 absentValue = 0;
     QString absentSymbol;
     // Threads that parse the rows of a large log: 0 one per usable core, 1 a single
@@ -34,43 +53,82 @@ struct TextLogOptions
 };
 
 // Reads a delimited text log into one parameter per data column. Widget-free: the
-// file layer wraps it with its dialogs, boxes and settings, the converter's tasks
-// call it through the file layer in batch mode.
+// file layer wraps it with its dialogs, boxes and settings and turns its status into
+// the user's texts; the converter's tasks call it through the file layer in batch mode.
 //
 // The device is read in large blocks into one reused buffer; lines and cells are
-// split on bytes and only the header, names, date and formula cells (and numbers the
-// plain road does not take) are decoded to text. Sample storage is reserved once,
-// exactly, from a counting pass over the file.
+// split on bytes and only the head, names, date and formula cells (and numbers the
+// plain road does not take) are decoded to text. Every scan is one forward pass, so
+// the cost grows with the bytes whatever the line ends or the number of columns.
+// Sample storage is reserved once per column, exactly, from a counting pass.
 class TextLogReader
 {
 public:
-    // Called once per line with the per cent read so far; false cancels the read.
-    using Progress = std::function<bool(int percent)>;
+    enum class Status {
+        Read,
+        Cancelled,         // the progress poll said stop
+        ReadFailed,        // the device failed to read (deviceError holds its text)
+        OutOfMemory,
+        NoDelimiter,       // none of the candidates in the detection lines
+        NoDataLine,        // no data line in the head at any threshold
+        OneHeaderCell,     // the header line holds no delimiter
+        NoParameterColumn  // nothing after the leading columns
+    };
+
+    struct Result
+    {
+        Status status = Status::Read;
+        QString deviceError;
+        // The parameters when the status is Read, else empty.
+        ParamList params;
+    };
+
+    // Lines of the head (the Part of the file the layout is taken from), and the bytes
+    // they may take at most: well above any real header, far below a whole large file.
+    static constexpr int headLines = 100;
+    static constexpr int defaultHeadLimit = 16 << 20;
 
     explicit TextLogReader(const TextLogOptions &options = TextLogOptions());
 
-    // Reads the open device from its start. Returns the empty text on success (the
-    // list is then in `result`, owned by the caller), "Отмена" when the progress
-    // callback cancelled, otherwise the error text. `pointCounter` numbers the rows
-    // that set the time keys when the axis is generated. Parameters are named from
-    // the header and then take their settings from `config`, row by row.
-    QString read(QIODevice &device, QVector<LogParam *> *&result, const QVector<ConfigEntry *> *config,
-                 const Progress &progress, quint32 &pointCounter);
+    // Reads the open device from its start. `progress` (may be null) is polled once per
+    // line. `pointCounter` numbers the rows that set the time keys when the axis is
+    // generated. Parameters are named from the header and then take their settings from
+    // `config`, row by row.
+    Result read(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
+                quint32 &pointCounter);
 
     // Block size of the reads, in bytes (tests make it small to cross block edges).
     void setBlockSize(int bytes);
     // Target size of the stretches of rows parsed on separate threads; a log with
     // fewer bytes of rows is read in a single pass (tests make it tiny).
     void setChunkBytes(qint64 bytes);
+    // Byte bound of the head (tests make it small).
+    void setHeadLimit(int bytes);
+    // Called with the number of samples of all columns just before they are reserved;
+    // tests throw std::bad_alloc from it to take the out-of-memory road.
+    void setReservationCheck(std::function<void(qint64 samples)> check);
 
 private:
+    enum class Format { Auto, Log };
     // What a cell turned out to be, for the change log's no-change test.
     enum CellKind { PlainCell, FormulaCell, DateCell };
 
-    // What the head of the file says about its layout.
+    // The first lines of the file, as bytes and decoded.
+    struct Head
+    {
+        int end = 0;      // bytes of `pending` that the head's lines take
+        int bom = 0;
+        bool firstLineCut = false; // the byte bound ends inside the first line
+        QStringList lines;
+    };
+
+    // What the head says about the file's layout.
     struct Layout
     {
-        QString format;
+        Format format = Format::Auto;
+        QString delimiterText;
+        int threshold = 0;
+        int skipped = 0;
         char delimiter = ';';
         QStringList headerCells;
         int leading = 1;
@@ -82,15 +140,26 @@ private:
         qint64 restPosition = 0;
     };
 
-    QString readDevice(QIODevice &device, QVector<LogParam *> *&result, const QVector<ConfigEntry *> *config,
-                       const Progress &progress, quint32 &pointCounter);
-    QString analyseHead(QIODevice &device, Layout &layout);
-    QString readRows(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
-                     const Progress &progress, quint32 &pointCounter);
-    qint64 countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan);
-    QString readChunks(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
-                       const TextChunkPlan &plan, size_t threads, const Progress &progress,
-                       quint32 &pointCounter);
+    enum class RowCount { Counted, Unknown, ReadFailed };
+
+    Result readDevice(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
+                      quint32 &pointCounter);
+
+    // The head analysis, step by step.
+    Status readHead(QIODevice &device, Head &head, Layout &layout, QString &deviceError);
+    // The code page of the cells, and the head's lines decoded.
+    void chooseCodePage(Head &head);
+    Status detectDelimiter(const Head &head, Layout &layout) const;
+    Status findDataStart(const Head &head, Layout &layout) const;
+    Status takeLayout(Layout &layout) const;
+
+    RowCount countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan, qint64 &rows);
+    Status readRows(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
+                    std::vector<std::vector<double>> &columns, ProgressPoll *progress, quint32 &pointCounter,
+                    QString &deviceError);
+    Status readChunks(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
+                      std::vector<std::vector<double>> &samples, const TextChunkPlan &plan, size_t threads,
+                      ProgressPoll *progress, quint32 &pointCounter, QString &deviceError);
     // `stamps`, when given, receives a date cell's time stamp in place of the
     // parameter (a worker thread leaves the shared parameters alone).
     double convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,
@@ -103,6 +172,8 @@ private:
     TextLogOptions options;
     int blockSize = 4 << 20;
     qint64 chunkBytes = qint64(4) << 20;
+    int headLimit = defaultHeadLimit;
+    std::function<void(qint64)> reservationCheck;
     QTextCodec *codec = nullptr;
     QRegularExpression dateExpression;
     QRegularExpression formulaSeparators;

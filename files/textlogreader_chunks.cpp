@@ -8,6 +8,7 @@
 
 #include "data/logparam.h"
 #include "files/numberparse.h"
+#include "files/progresspoll.h"
 #include "files/textchunkplan.h"
 
 #include <QBuffer>
@@ -117,16 +118,19 @@ struct ChunkOutcome
 
 } // namespace
 
-QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
-                                  const TextChunkPlan &plan, size_t threads, const Progress &progress,
-                                  quint32 &pointCounter)
+TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout &layout,
+                                                const QVector<LogParam *> &list,
+                                                std::vector<std::vector<double>> &samples, const TextChunkPlan &plan,
+                                                size_t threads, ProgressPoll *progress, quint32 &pointCounter,
+                                                QString &deviceError)
 {
+    const bool changeLog = options.logType == TextLogOptions::LogType::Change;
     const std::vector<TextChunkPlan::Chunk> &chunks = plan.chunks();
     const char delimiter = layout.delimiter;
     const int parameters = list.size();
     std::vector<double *> columns;
-    for (LogParam *param : list)
-        columns.push_back(param->samples.data());
+    for (std::vector<double> &column : samples)
+        columns.push_back(column.data());
     std::vector<ChunkOutcome> outcomes(chunks.size());
 
     ChunkSource source(device);
@@ -138,8 +142,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
     std::atomic<bool> stale{false};
     std::atomic<qint64> bytesDone{0};
     double times[2] = {0, 0};
-    const double size = layout.size > 0 ? static_cast<double>(layout.size) : 1.0;
-    auto percent = [&] { return static_cast<int>(static_cast<double>(bytesDone.load()) * 100.0 / size); };
+    const double size = static_cast<double>(layout.size);
 
     // Parses stretches until none is left; the calling thread also reports progress.
     auto work = [&](bool reports) {
@@ -151,7 +154,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
         auto report = [&] {
             bytesDone += unreported;
             unreported = 0;
-            if (reports && !stop && progress && !progress(percent())) {
+            if (reports && !stop && progress && !progress->step(static_cast<double>(bytesDone.load()), size)) {
                 cancelled = true;
                 stop = true;
             }
@@ -161,7 +164,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
             const TextChunkPlan::Chunk &chunk = chunks[index];
             ChunkOutcome &out = outcomes[index];
             out.stamps.resize(static_cast<size_t>(parameters));
-            if (options.changeLog) {
+            if (changeLog) {
                 out.leadingMarks.assign(static_cast<size_t>(parameters), 0);
                 out.hasValue.assign(static_cast<size_t>(parameters), 0);
                 out.last.assign(static_cast<size_t>(parameters), 0.0);
@@ -223,7 +226,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
                         else
                             p = cellEnd + 1;
                     }
-                    if (options.changeLog) {
+                    if (changeLog) {
                         if (cells.cellIsMark(cellBegin, cellEnd, value, kind)) {
                             if (out.hasValue[c]) {
                                 value = out.last[c];
@@ -346,7 +349,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
     work(true);
     // The others finish their stretches; progress and Cancel go on meanwhile.
     for (;;) {
-        if (!stop && progress && !progress(percent())) {
+        if (!stop && progress && !progress->step(static_cast<double>(bytesDone.load()), size)) {
             cancelled = true;
             stop = true;
         }
@@ -360,16 +363,18 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
     if (outOfMemory)
         throw std::bad_alloc();
     if (cancelled)
-        return QStringLiteral("Отмена");
+        return Status::Cancelled;
     if (stale) {
         // The file is no longer what was counted: read it again in one pass.
-        for (LogParam *param : list) {
-            param->samples.clear();
+        for (std::vector<double> &column : samples)
+            column.clear();
+        for (LogParam *param : list)
             param->timeStamps.clear();
+        if (!device.seek(layout.restPosition)) {
+            deviceError = device.errorString();
+            return Status::ReadFailed;
         }
-        if (!device.seek(layout.restPosition))
-            return device.errorString();
-        return readRows(device, layout, list, progress, pointCounter);
+        return readRows(device, layout, list, samples, progress, pointCounter, deviceError);
     }
     pending.clear();
 
@@ -390,7 +395,7 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
 
     // A change log's marked cells at the start of a stretch repeat the value that
     // the stretches before it left (0 before any value).
-    if (options.changeLog) {
+    if (changeLog) {
         std::vector<double> carried(static_cast<size_t>(parameters), 0.0);
         for (size_t k = 0; k < chunks.size(); ++k) {
             const ChunkOutcome &out = outcomes[k];
@@ -416,8 +421,6 @@ QString TextLogReader::readChunks(QIODevice &device, const Layout &layout, QVect
             for (const ChunkOutcome &out : outcomes)
                 param->timeStamps += out.stamps[c];
         }
-        param->count = static_cast<int>(param->samples.size());
-        param->end = param->count > 0 ? param->count - 1 : 0;
     }
-    return QString();
+    return Status::Read;
 }

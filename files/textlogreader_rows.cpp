@@ -2,6 +2,7 @@
 
 #include "data/logparam.h"
 #include "files/numberparse.h"
+#include "files/progresspoll.h"
 #include "platform/codepage.h"
 
 #include <QDateTime>
@@ -29,22 +30,25 @@ QString TextLogReader::decode(const char *begin, const char *end) const
     return CodePage::decode(begin, size);
 }
 
-QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector<LogParam *> &list,
-                                const Progress &progress, quint32 &pointCounter)
+TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &layout,
+                                              const QVector<LogParam *> &list,
+                                              std::vector<std::vector<double>> &columns, ProgressPoll *progress,
+                                              quint32 &pointCounter, QString &deviceError)
 {
     const char delimiter = layout.delimiter;
     const int parameters = list.size();
     const double size = static_cast<double>(layout.size);
+    const bool changeLog = options.logType == TextLogOptions::LogType::Change;
     std::vector<double> previous(static_cast<size_t>(parameters), 0.0);
-    std::vector<std::vector<double> *> columns;
-    for (LogParam *param : list)
-        columns.push_back(&param->samples);
 
     std::vector<char> buffer(static_cast<size_t>(qMax(blockSize, pending.size() - layout.dataOffset + 1)));
     size_t have = static_cast<size_t>(pending.size() - layout.dataOffset);
     std::memcpy(buffer.data(), pending.constData() + layout.dataOffset, have);
     pending.clear();
     size_t pos = 0;
+    // Where the search for the current line's end goes on: a line longer than the
+    // buffer is searched once, not again from its start after every refill.
+    size_t searched = 0;
     bool atEnd = false;
     qint64 charsRead = 0;
     qint64 rowIndex = 0;
@@ -53,7 +57,7 @@ QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector
         if (e > s && e[-1] == '\r')
             --e;
         charsRead += (e - s) + 2;
-        if (progress && !progress(static_cast<int>(static_cast<double>(charsRead) * 100.0 / size)))
+        if (progress && !progress->step(static_cast<double>(charsRead), size))
             return false;
         if (e == s)
             return true;
@@ -113,12 +117,12 @@ QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector
                 else
                     p = cellEnd + 1;
             }
-            if (options.changeLog) {
+            if (changeLog) {
                 if (cellIsMark(cellBegin, cellEnd, value, kind))
                     value = previous[static_cast<size_t>(i)];
                 previous[static_cast<size_t>(i)] = value;
             }
-            columns[static_cast<size_t>(i)]->push_back(value);
+            columns[static_cast<size_t>(i)].push_back(value);
         }
         ++rowIndex;
         return true;
@@ -126,36 +130,39 @@ QString TextLogReader::readRows(QIODevice &device, const Layout &layout, QVector
 
     for (;;) {
         const char *base = buffer.data();
-        const char *nl = static_cast<const char *>(std::memchr(base + pos, '\n', have - pos));
+        const size_t from = qMax(pos, searched);
+        const char *nl = static_cast<const char *>(std::memchr(base + from, '\n', have - from));
         if (!nl) {
             if (atEnd) {
                 if (pos < have && !processLine(base + pos, base + have))
-                    return QStringLiteral("Отмена");
+                    return Status::Cancelled;
                 break;
             }
             // Keep the started line and fill the rest of the buffer behind it.
             std::memmove(buffer.data(), base + pos, have - pos);
             have -= pos;
             pos = 0;
+            searched = have;
             if (have == buffer.size())
                 buffer.resize(buffer.size() * 2);
             const qint64 n = device.read(buffer.data() + have, static_cast<qint64>(buffer.size() - have));
-            if (n <= 0)
+            // A failed read is no end of the file: the rows so far are no whole log.
+            if (n < 0) {
+                deviceError = device.errorString();
+                return Status::ReadFailed;
+            }
+            if (n == 0)
                 atEnd = true;
             else
                 have += static_cast<size_t>(n);
             continue;
         }
         if (!processLine(base + pos, nl))
-            return QStringLiteral("Отмена");
+            return Status::Cancelled;
         pos = static_cast<size_t>(nl - base) + 1;
+        searched = pos;
     }
-
-    for (LogParam *param : list) {
-        param->count = static_cast<int>(param->samples.size());
-        param->end = param->count > 0 ? param->count - 1 : 0;
-    }
-    return QString();
+    return Status::Read;
 }
 
 double TextLogReader::convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,
@@ -233,12 +240,12 @@ double TextLogReader::convertDate(const QString &cell, LogParam *param, QVector<
 
 bool TextLogReader::cellIsMark(const char *begin, const char *end, double value, int kind) const
 {
-    switch (options.absentMode) {
-    case 1:
+    switch (options.absentMark) {
+    case TextLogOptions::AbsentMark::EmptyCell:
         return begin == end;
-    case 2:
+    case TextLogOptions::AbsentMark::Number:
         return value == static_cast<double>(options.absentValue);
-    case 3: {
+    case TextLogOptions::AbsentMark::Symbol: {
         const QString &symbol = options.absentSymbol;
         if (symbol.isEmpty())
             return begin == end;
@@ -257,7 +264,8 @@ bool TextLogReader::cellIsMark(const char *begin, const char *end, double value,
         }
         return text == symbol;
     }
-    default:
-        return false;
+    case TextLogOptions::AbsentMark::Never:
+        break;
     }
+    return false;
 }

@@ -34,6 +34,7 @@ private slots:
     void emptyParameterAnswersZero();
     void indexOfKeyWithZeroStepIsZero();
     void addValueExtendsRange();
+    void setSamplesOwnsTheBookkeeping();
 };
 
 void TestLogParam::newParameterHasInitialValues()
@@ -47,7 +48,8 @@ void TestLogParam::newParameterHasInitialValues()
     QCOMPARE(p.keyStep, 1.0);
     QCOMPARE(p.keysInMsec, 1);
     QCOMPARE(p.dataType, QStringLiteral("Double"));
-    QVERIFY(p.samples.capacity() >= 100000);
+    // Storage comes from the reader, sized after its count of rows.
+    QCOMPARE(p.samples.capacity(), size_t(0));
     QVERIFY(p.dirty);
     QVERIFY(!p.data().isNull());
     QVERIFY(p.data()->isEmpty());
@@ -289,6 +291,30 @@ void TestLogParam::addValueExtendsRange()
     QCOMPARE(p.end, 2);
     QCOMPARE(p.begin, 0);
     QCOMPARE(p.nSamples(), 3);
+}
+
+void TestLogParam::setSamplesOwnsTheBookkeeping()
+{
+    LogParam p;
+    p.setRange(0, 0, 0);
+    p.scan = 3;
+    p.data();
+    QVERIFY(!p.dirty);
+    std::vector<double> values{4, 5, 6, 7};
+    const double *storage = values.data();
+    p.setSamples(std::move(values));
+    QCOMPARE(p.samples.data(), storage);
+    QCOMPARE(p.count, 4);
+    QCOMPARE(p.begin, 0);
+    QCOMPARE(p.end, 3);
+    QCOMPARE(p.scan, 0);
+    QVERIFY(p.dirty);
+    QCOMPARE(p.pointVal(3), 7.0);
+
+    p.setSamples(std::vector<double>());
+    QCOMPARE(p.count, 0);
+    QCOMPARE(p.end, 0);
+    QCOMPARE(p.pointVal(0), 0.0);
 }
 
 VORANTIX_TEST_MAIN(TestLogParam)

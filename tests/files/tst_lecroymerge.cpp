@@ -3,6 +3,7 @@
 // channel files, copied under their channel names (C1run.dat, ...) into a fresh folder.
 #include "files/fileoperations.h"
 #include "files/lecroymerger.h"
+#include "files/progresspoll.h"
 
 #include "testapp.h"
 #include "testworkdir.h"
@@ -306,8 +307,9 @@ void TestLecroyMerge::cancelFlagPolledOncePerRow()
 
     // The core polls before every row.
     int polls = 0;
+    ProgressPoll poll([&polls] { return ++polls == 2; }, ProgressPoll::Show());
     LecroyMerger::Hooks hooks;
-    hooks.cancelled = [&polls] { return ++polls == 2; };
+    hooks.progress = &poll;
     QCOMPARE(LecroyMerger::merge({c1, c2}, out, hooks), 252);
     QCOMPARE(polls, 2);
     QCOMPARE(TestWorkDir::read(out), QByteArray("previous\r\n"));

@@ -2,9 +2,10 @@
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
+#include "data/paramlist.h"
+#include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
-#include "ownedlist.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -15,33 +16,51 @@
 #include <memory>
 
 using Columns = QList<QVector<double>>;
+Q_DECLARE_METATYPE(TextLogReader::Status)
 
 namespace {
 
 struct Outcome
 {
-    QString error;
-    std::unique_ptr<QVector<LogParam *>, void (*)(QVector<LogParam *> *)> params{nullptr, [](QVector<LogParam *> *list) {
-                                                                                     if (list)
-                                                                                         qDeleteAll(*list);
-                                                                                     delete list;
-                                                                                 }};
+    TextLogReader::Status status = TextLogReader::Status::Read;
+    QString error; // the user's text for the status
+    ParamList owner;
+    const QVector<LogParam *> *params = nullptr; // the parameters when read
 };
+
+Outcome readFrom(QIODevice &device, const TextLogOptions &options = TextLogOptions(), int blockSize = 0,
+                 const QVector<ConfigEntry *> *config = nullptr)
+{
+    TextLogReader reader(options);
+    if (blockSize > 0)
+        reader.setBlockSize(blockSize);
+    quint32 counter = 0;
+    TextLogReader::Result result = reader.read(device, config, nullptr, counter);
+    Outcome outcome;
+    outcome.status = result.status;
+    outcome.error = textLogMessage(result);
+    outcome.owner = std::move(result.params);
+    if (outcome.status == TextLogReader::Status::Read)
+        outcome.params = &outcome.owner.items();
+    else
+        [&] { QVERIFY(outcome.owner.isEmpty()); }();
+    return outcome;
+}
 
 Outcome readBytes(const QByteArray &bytes, const TextLogOptions &options = TextLogOptions(), int blockSize = 0)
 {
     QByteArray content = bytes;
     QBuffer device(&content);
     device.open(QIODevice::ReadOnly);
-    TextLogReader reader(options);
-    if (blockSize > 0)
-        reader.setBlockSize(blockSize);
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    Outcome outcome;
-    outcome.error = reader.read(device, list, nullptr, TextLogReader::Progress(), counter);
-    outcome.params.reset(list);
-    return outcome;
+    return readFrom(device, options, blockSize);
+}
+
+Outcome readFixture(const QString &name)
+{
+    QFile file(TestWorkDir::fixture(QStringLiteral("files/data/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome();
+    return readFrom(file);
 }
 
 QStringList names(const QVector<LogParam *> &params)
@@ -190,37 +209,39 @@ void TestTextLog::blockEdgesChangeNothing()
 void TestTextLog::errors_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<TextLogReader::Status>("status");
     QTest::addColumn<QString>("error");
+    using S = TextLogReader::Status;
 
     QByteArray hundredHeaders;
     for (int i = 0; i < 100; ++i)
         hundredHeaders += "a;b\n";
-    QTest::newRow("empty file") << QByteArray() << "Delimiter not detected";
-    QTest::newRow("no delimiter") << QByteArray("abc\ndef\n") << "Delimiter not detected";
-    QTest::newRow("no data line") << QByteArray("a;b\nc;d\n") << "Данные не обнаружены в файле. Код ошибки: -1";
-    QTest::newRow("data after line 100") << hundredHeaders + "1;2\n" << "Данные не обнаружены в файле. Код ошибки: -1";
-    QTest::newRow("line before data has no delimiter") << QByteArray("title\n1;2;3\n") << "Формат данных не распознан";
-    QTest::newRow("only the leading columns")
-        << cp1251(QStringLiteral("№ точки;Время, мсек\n0;0\n1;1\n")) << "Указанный диапазон не найден";
+    QTest::newRow("empty file") << QByteArray() << S::NoDelimiter << "Delimiter not detected";
+    QTest::newRow("no delimiter") << QByteArray("abc\ndef\n") << S::NoDelimiter << "Delimiter not detected";
+    QTest::newRow("no data line") << QByteArray("a;b\nc;d\n") << S::NoDataLine
+                                  << "Данные не обнаружены в файле. Код ошибки: -1";
+    QTest::newRow("data after line 100") << hundredHeaders + "1;2\n" << S::NoDataLine
+                                         << "Данные не обнаружены в файле. Код ошибки: -1";
+    QTest::newRow("line before data has no delimiter") << QByteArray("title\n1;2;3\n") << S::OneHeaderCell
+                                                       << "Формат данных не распознан";
+    QTest::newRow("only the leading columns") << cp1251(QStringLiteral("№ точки;Время, мсек\n0;0\n1;1\n"))
+                                              << S::NoParameterColumn << "Указанный диапазон не найден";
 }
 
 void TestTextLog::errors()
 {
     QFETCH(QByteArray, content);
     const Outcome outcome = readBytes(content);
+    QTEST(outcome.status, "status");
     QTEST(outcome.error, "error");
     QVERIFY(!outcome.params);
 }
 
 void TestTextLog::savedCsvInWindows1251()
 {
-    QFile file(TestWorkDir::fixture(QStringLiteral("files/data/text_saved_1251.csv")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    TextLogReader reader;
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    OwnedListPtr<LogParam> owner(list);
+    const Outcome outcome = readFixture(QStringLiteral("text_saved_1251.csv"));
+    QCOMPARE(outcome.error, QString());
+    const QVector<LogParam *> *list = outcome.params;
     QCOMPARE(names(*list), (QStringList{QStringLiteral("Напряжение"), QStringLiteral("Ток")}));
     QCOMPARE(columns(*list), (Columns{{1.5, 2.5, 3.5}, {-2, -3, -4}}));
     QCOMPARE(list->at(1)->keyStep, 10.0);
@@ -228,13 +249,9 @@ void TestTextLog::savedCsvInWindows1251()
 
 void TestTextLog::ticksKeysAreSeconds()
 {
-    QFile file(TestWorkDir::fixture(QStringLiteral("files/data/text_ticks.csv")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    TextLogReader reader;
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    OwnedListPtr<LogParam> owner(list);
+    const Outcome outcome = readFixture(QStringLiteral("text_ticks.csv"));
+    QCOMPARE(outcome.error, QString());
+    const QVector<LogParam *> *list = outcome.params;
     QCOMPARE(names(*list), (QStringList{"A", "B"}));
     QCOMPARE(list->at(0)->keysInMsec, 0);
     QCOMPARE(list->at(0)->keyOffset, 0.5);
@@ -244,13 +261,9 @@ void TestTextLog::ticksKeysAreSeconds()
 
 void TestTextLog::formulaCellsSetScalingFromFirstRow()
 {
-    QFile file(TestWorkDir::fixture(QStringLiteral("files/data/text_calc_formulas.csv")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    TextLogReader reader;
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    OwnedListPtr<LogParam> owner(list);
+    const Outcome outcome = readFixture(QStringLiteral("text_calc_formulas.csv"));
+    QCOMPARE(outcome.error, QString());
+    const QVector<LogParam *> *list = outcome.params;
     QCOMPARE(names(*list), (QStringList{"U", "I", "N"}));
     QCOMPARE(columns(*list), (Columns{{5, 6}, {7.5, 8}, {4, 5}}));
     const LogParam *u = list->at(0);
@@ -268,13 +281,9 @@ void TestTextLog::formulaCellsSetScalingFromFirstRow()
 
 void TestTextLog::dateColumnIsHiddenTimeColumn()
 {
-    QFile file(TestWorkDir::fixture(QStringLiteral("files/data/text_date_column.csv")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    TextLogReader reader;
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    QCOMPARE(reader.read(file, list, nullptr, TextLogReader::Progress(), counter), QString());
-    OwnedListPtr<LogParam> owner(list);
+    const Outcome outcome = readFixture(QStringLiteral("text_date_column.csv"));
+    QCOMPARE(outcome.error, QString());
+    const QVector<LogParam *> *list = outcome.params;
     QCOMPARE(names(*list), (QStringList{QStringLiteral("Дата"), "A"}));
     const LogParam *date = list->at(0);
     QVERIFY(!date->enabled);
@@ -350,11 +359,9 @@ void TestTextLog::configRowsApplyInOrder()
     entry.layer = 3;
     entry.dataType = QStringLiteral("Hex");
     const QVector<ConfigEntry *> config{&entry};
-    TextLogReader reader;
-    QVector<LogParam *> *list = nullptr;
-    quint32 counter = 0;
-    QCOMPARE(reader.read(device, list, &config, TextLogReader::Progress(), counter), QString());
-    OwnedListPtr<LogParam> owner(list);
+    const Outcome outcome = readFrom(device, TextLogOptions(), 0, &config);
+    QCOMPARE(outcome.error, QString());
+    const QVector<LogParam *> *list = outcome.params;
     const LogParam *a = list->at(0);
     QCOMPARE(a->name, QStringLiteral("Renamed"));
     QVERIFY(!a->enabled);

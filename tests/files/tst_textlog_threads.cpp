@@ -4,6 +4,7 @@
 // date cells, empty lines, short rows, CR LF line ends, and a change log's marked
 // cells as the first row of a stretch.
 #include "data/logparam.h"
+#include "files/progresspoll.h"
 #include "files/textlogreader.h"
 
 #include "testcoreapp.h"
@@ -15,21 +16,11 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 
 namespace {
-
-using ParamList = std::unique_ptr<QVector<LogParam *>, void (*)(QVector<LogParam *> *)>;
-
-ParamList noList()
-{
-    return ParamList(nullptr, [](QVector<LogParam *> *list) {
-        if (list)
-            qDeleteAll(*list);
-        delete list;
-    });
-}
 
 // A device that is neither a buffer nor a file: its stretches are read one at a time.
 class PlainDevice : public QIODevice
@@ -61,13 +52,17 @@ enum Source { FromBuffer, FromFile, FromPlainDevice };
 
 struct Read
 {
-    QString error;
-    ParamList params = noList();
+    QString error; // empty when read, "Отмена" when cancelled
+    ParamList owner;
+    const QVector<LogParam *> *params = nullptr;
     quint32 counter = 0;
 };
 
+// Called once per poll with 0; false cancels.
+using Progress = std::function<bool(int)>;
+
 Read readWith(const QByteArray &bytes, const TextLogOptions &options, Source source, qint64 chunkBytes,
-              int blockSize = 0, const TextLogReader::Progress &progress = TextLogReader::Progress())
+              int blockSize = 0, const Progress &progress = Progress())
 {
     TestWorkDir dir;
     QByteArray content = bytes;
@@ -87,11 +82,17 @@ Read readWith(const QByteArray &bytes, const TextLogOptions &options, Source sou
         reader.setChunkBytes(chunkBytes);
     if (blockSize > 0)
         reader.setBlockSize(blockSize);
-    QVector<LogParam *> *list = nullptr;
     Read read;
     read.counter = 5;
-    read.error = reader.read(*device, list, nullptr, progress, read.counter);
-    read.params.reset(list);
+    ProgressPoll poll([&progress] { return !progress(0); }, ProgressPoll::Show());
+    TextLogReader::Result result = reader.read(*device, nullptr, progress ? &poll : nullptr, read.counter);
+    if (result.status == TextLogReader::Status::Cancelled)
+        read.error = QStringLiteral("Отмена");
+    else if (result.status != TextLogReader::Status::Read)
+        read.error = QStringLiteral("status %1 %2").arg(int(result.status)).arg(result.deviceError);
+    read.owner = std::move(result.params);
+    if (result.status == TextLogReader::Status::Read)
+        read.params = &read.owner.items();
     return read;
 }
 
@@ -290,11 +291,11 @@ void TestTextLogThreads::sameAsSinglePass_data()
         };
     };
     TextLogOptions empty;
-    empty.changeLog = true;
-    empty.absentMode = 1;
+    empty.logType = TextLogOptions::LogType::Change;
+    empty.absentMark = TextLogOptions::AbsentMark::EmptyCell;
     QTest::newRow("change log, empty cells") << QByteArray("Time;A;B;C\n") + make.rows(300, 3, markedCell("")) << empty;
     TextLogOptions number = empty;
-    number.absentMode = 2;
+    number.absentMark = TextLogOptions::AbsentMark::Number;
     number.absentValue = 7;
     QTest::newRow("change log, number mark, also in the first row")
         << QByteArray("Time;A;B;C\n0;7;7;1\n") + make.rows(300, 3, markedCell("7")) << number;
@@ -303,7 +304,7 @@ void TestTextLogThreads::sameAsSinglePass_data()
     QTest::newRow("change log, number mark 0 and text cells")
         << QByteArray("Time;A;B\n") + make.rows(300, 2, markedCell("x")) << zero;
     TextLogOptions symbol = empty;
-    symbol.absentMode = 3;
+    symbol.absentMark = TextLogOptions::AbsentMark::Symbol;
     symbol.absentSymbol = QStringLiteral("-");
     QTest::newRow("change log, character mark")
         << QByteArray("Time;A;B;C\n") + make.rows(300, 3, markedCell("-")) << symbol;
