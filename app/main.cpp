@@ -1,5 +1,6 @@
 #include "data/app.h"
 #include "data/settings.h"
+#include "platform/qttranslations.h"
 #include "plot/mainwindow.h"
 
 #include <QIcon>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
 
     App app(argc, argv);
     app.settings = new Settings(&app);
+    // Qt's own dialogs (file and colour dialogs, standard buttons) in the system language.
+    installQtTranslations(app);
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icons/log_ico.png")));
 

@@ -10,6 +10,8 @@ QString FileOperations::readChangeLog(QFile &file, const QString &format, AdvOpe
 {
     TextLogOptions options;
     options.logType = TextLogOptions::LogType::Change;
+    options.delimiter = textDelimiter;
+    options.keysInSeconds = textKeysInSeconds;
     if (dialog) {
         options.generatedAxis = dialog->needCoreAxis();
         options.absentMark = TextLogOptions::absentMarkOf(dialog->getAbsentMode());

@@ -80,10 +80,12 @@ QProgressDialog *FileOperations::createProgressDialog(const QString &label)
 namespace {
 
 // The filter index that the automatic entry (0) stands for with this suffix, -1 when
-// the suffix is not one of logFileSuffixes (compared case-sensitively).
+// the suffix is not one of logFileSuffixes. The suffix counts in any letter case:
+// the file dialog matches its patterns regardless of case and lists Tektronix's
+// "TEK00000.CSV" under "*.csv", so what it offers is opened.
 int indexForSuffix(const QString &suffix)
 {
-    switch (logFileSuffixes.indexOf(suffix)) {
+    switch (logFileSuffixes.indexOf(suffix.toLower())) {
     case 0:
         return 1; // "bin": a binary log
     case 1:
@@ -92,6 +94,23 @@ int indexForSuffix(const QString &suffix)
         return 7; // "dat": a text log with LeCroy channel detection
     default:
         return -1;
+    }
+}
+
+// The delimiter that a "CSV - разделитель" filter names; 0 for the others.
+char delimiterForIndex(int index)
+{
+    switch (index) {
+    case 3:
+        return ';';
+    case 4:
+        return ',';
+    case 5:
+        return ' ';
+    case 6:
+        return '\t';
+    default:
+        return 0;
     }
 }
 
@@ -115,6 +134,9 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
                          .arg(logFileSuffixes.join(QStringLiteral(", ")));
     }
 
+    // LeCroy and Tektronix oscillograms hold their time in seconds.
+    textDelimiter = delimiterForIndex(index);
+    textKeysInSeconds = index == 7 || index == 8;
     if (filterIndex != 0 || index >= 0) {
         switch (index) {
         case 1:
@@ -136,6 +158,8 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
             break;
         }
     }
+    textDelimiter = 0;
+    textKeysInSeconds = false;
 
     if (result.isEmpty()) {
         emit newStatus(QStringLiteral("Файл открыт: ") + path, 5000);

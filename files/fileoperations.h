@@ -74,6 +74,11 @@ public:
     bool batchMode = false;
     AdvOpenSettingsDlg *advDialog = nullptr;
     quint32 pointCounter = 0;
+    // What the chosen filter says about a text log, set by open for the one read it
+    // starts: the delimiter the filter names (0: detected from the file) and whether
+    // a plain log's time column holds seconds (the oscillogram filters).
+    char textDelimiter = 0;
+    bool textKeysInSeconds = false;
 
 signals:
     void newStatus(const QString &msg, int timeout);

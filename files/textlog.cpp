@@ -146,6 +146,8 @@ QString FileOperations::readText(QFile &file, const QString &format)
 QString FileOperations::readPermanentLog(QFile &file, const QString &format)
 {
     TextLogOptions options;
+    options.delimiter = textDelimiter;
+    options.keysInSeconds = textKeysInSeconds;
     // In batch mode the options stay at their defaults: no dialog was asked. The
     // converter runs several such reads at once, so each keeps to one thread.
     if (batchMode)

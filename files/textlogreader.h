@@ -50,6 +50,10 @@ struct TextLogOptions
     // Threads that parse the rows of a large log: 0 one per usable core, 1 a single
     // pass (the converter's tasks, which already read several files at once).
     int threads = 0;
+    // The delimiter the user named; 0: detected from the file.
+    char delimiter = 0;
+    // A plain log's time column holds seconds (oscillograms), not milliseconds.
+    bool keysInSeconds = false;
 };
 
 // Reads a delimited text log into one parameter per data column. Widget-free: the

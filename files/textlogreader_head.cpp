@@ -110,9 +110,19 @@ TextLogReader::Status TextLogReader::detectDelimiter(const Head &head, Layout &l
 
     const int n = text.size();
     int c1 = 0, c2 = 0, c3 = 0;
-    const QString d1 = ::detectDelimiter(n >= 1 ? text.at(n - 1) : QString(), c1);
-    const QString d2 = ::detectDelimiter(n >= 2 ? text.at(n - 2) : QString(), c2);
-    const QString d3 = ::detectDelimiter(n >= 3 ? text.at(n - 3) : QString(), c3);
+    QString d1, d2, d3;
+    if (options.delimiter) {
+        // The delimiter the user named; the threshold by the same rule as for a
+        // detected one, from its counts in the last three head lines.
+        d1 = d2 = d3 = QString(QLatin1Char(options.delimiter));
+        c1 = n >= 1 ? text.at(n - 1).count(d1) : 0;
+        c2 = n >= 2 ? text.at(n - 2).count(d1) : 0;
+        c3 = n >= 3 ? text.at(n - 3).count(d1) : 0;
+    } else {
+        d1 = ::detectDelimiter(n >= 1 ? text.at(n - 1) : QString(), c1);
+        d2 = ::detectDelimiter(n >= 2 ? text.at(n - 2) : QString(), c2);
+        d3 = ::detectDelimiter(n >= 3 ? text.at(n - 3) : QString(), c3);
+    }
     if (c1 > c2) {
         layout.delimiterText = d1;
         layout.threshold = c1;
@@ -160,9 +170,9 @@ TextLogReader::Status TextLogReader::takeLayout(Layout &layout) const
         layout.keysInMsec = 0;
     } else {
         layout.leading = 1;
-        layout.keysInMsec = 1;
-        // A plain change log counts its time in seconds.
-        if (options.logType == TextLogOptions::LogType::Change)
+        layout.keysInMsec = options.keysInSeconds ? 0 : 1;
+        // A plain change log counts its time in seconds; keys in seconds keep it.
+        if (options.logType == TextLogOptions::LogType::Change && !options.keysInSeconds)
             layout.keyFactor = 1000;
     }
     if (options.generatedAxis)

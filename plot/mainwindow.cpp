@@ -9,6 +9,7 @@
 #include "files/fileoperations.h"
 #include "plot/itemdelegate.h"
 #include "plot/parsbox.h"
+#include "plot/programicons.h"
 #include "plot/qcplotwidget.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     ui = new Ui_MainWindow;
     ui->setupUi(this);
+    setFormIcons(this);
     updateName = QStringLiteral("VorantixS_64");
     initUi();
     connectSignals();
@@ -120,7 +122,7 @@ void MainWindow::initUi()
     if (minutes != 0)
         autosaveTimerId = startTimer(minutes * 60000, Qt::CoarseTimer);
 
-    hideInactiveAction = new QAction(QIcon(QStringLiteral(":/icons/icons/hide.png")),
+    hideInactiveAction = new QAction(programIcon(QStringLiteral("hide")),
                                      QStringLiteral("Скрывать не активные"), this);
     hideInactiveAction->setCheckable(true);
     hideInactiveAction->setChecked(false);
@@ -242,7 +244,8 @@ void MainWindow::readVersionOnce()
     } else {
         appVersion = QStringLiteral("1.0.0");
     }
-    setWindowTitle(QStringLiteral("Vorantix. ") + appVersion);
+    // The resource ends with CR LF; a title carries no line break.
+    setWindowTitle(QStringLiteral("Vorantix. ") + appVersion.trimmed());
     CheckUpdate(false);
 }
 
@@ -286,7 +289,7 @@ void MainWindow::showFileStatus(const QString &message, int timeout)
     if (!message.contains(openedPrefix))
         return;
     const QStringList parts = message.split(openedPrefix, Qt::KeepEmptyParts);
-    setWindowTitle(QFileInfo(parts.value(1)).fileName() + QStringLiteral(" - ") + appVersion);
+    setWindowTitle(QFileInfo(parts.value(1)).fileName() + QStringLiteral(" - ") + appVersion.trimmed());
 }
 
 void MainWindow::showDictionaryFile(const QString &path)

@@ -4,6 +4,7 @@
 #include "data/logcategories.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
+#include "files/logfiledialog.h"
 #include "ui_mainwindow.h"
 
 #include <QFileDialog>
@@ -12,13 +13,11 @@ void MainWindow::on_actionOpen_triggered()
 {
     Settings *settings = Settings::instance();
     const QString start = settings ? settings->value(Settings::LastFile).toString() : QString();
-    QString chosenFilter;
-    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите файл"), start,
-                                                      logFileFilter, &chosenFilter);
+    int filterIndex = -1;
+    const QString path = getLogFileName(QStringLiteral("Выберите файл"), start, filterIndex);
     if (path.isEmpty())
         return;
 
-    const int filterIndex = logFileFilter.split(QStringLiteral(";;"), Qt::KeepEmptyParts).indexOf(chosenFilter);
     qCDebug(lcPlot) << "Selected filter index:" << filterIndex;
     QVector<LogParam *> *list = fileOps->open(path, filterIndex);
     if (!list)

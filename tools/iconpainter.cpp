@@ -1,5 +1,7 @@
 // Paints every icon of the program with QPainter and writes them as PNG files into
-// the folder given as the only argument (the source tree's icons/ folder).
+// the folder given as the only argument (the source tree's icons/ folder): the
+// large images, and small renditions of the square icons in the folders 16/, 20/,
+// 24/ and 32/ below it.
 // Needs no display: it draws on QImage only, and uses no fonts.
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <functional>
 
 namespace {
+
+const int iconRenditionSizes[] = {16, 20, 24, 32};
 
 const QColor ink(0x37, 0x47, 0x4f);
 const QColor blue(0x1e, 0x88, 0xe5);
@@ -356,6 +360,18 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (const auto &icon : squareIcons())
         ok = writeIcon(folder, icon.first, 800, 800, icon.second, true) && ok;
+    // Renditions at the sizes the window shows (menus and buttons 16, the flat
+    // buttons 20, tool bars 24, and 32 for a doubled 16), so that no 800 x 800
+    // image is decoded and scaled down at start.
+    for (int size : iconRenditionSizes) {
+        QDir sized(folder.filePath(QString::number(size)));
+        if (!sized.exists() && !QDir().mkpath(sized.path())) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(sized.path()));
+            return 1;
+        }
+        for (const auto &icon : squareIcons())
+            ok = writeIcon(sized, icon.first, size, size, icon.second, true) && ok;
+    }
     ok = writeIcon(folder, QStringLiteral("handle_v"), 348, 800,
                    [](QPainter &p) { gripDots(p, 348, 800, true); }, false) && ok;
     ok = writeIcon(folder, QStringLiteral("handle_h"), 800, 348,

@@ -31,8 +31,8 @@ void TestInit::firstWindowFromInitTakesTheVersionedTitle()
     std::unique_ptr<MainWindow> w(init(nullptr));
     QVERIFY(w);
     QVERIFY(!w->isVisible());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Vorantix. 1.1.33\r\n"));
-    QVERIFY(w->windowTitle().endsWith(QStringLiteral("1.1.33\r\n")));
+    // The version resource ends with CR LF; the title does not.
+    QCOMPARE(w->windowTitle(), QStringLiteral("Vorantix. 1.1.33"));
 }
 
 void TestInit::laterWindowsKeepTheProgramName()

@@ -6,6 +6,7 @@
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
+#include "files/logfiledialog.h"
 
 #include "dialogscript.h"
 #include "paramfactory.h"
@@ -22,6 +23,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -94,10 +98,15 @@ private slots:
     void refusalsInBatchModeShowNoBox();
     void refusalDeletesPreviousList();
     void clearDataDeletesOnlyWhatNobodyTook();
-    void textIndicesReadAlike_data();
-    void textIndicesReadAlike();
+    void detectingIndicesReadAlike_data();
+    void detectingIndicesReadAlike();
+    void namedSeparatorIsUsed_data();
+    void namedSeparatorIsUsed();
+    void oscillogramFiltersGiveSeconds_data();
+    void oscillogramFiltersGiveSeconds();
     void autoIndexDispatchesBySuffix();
-    void upperCaseSuffixReadUnderIndexTwo();
+    void autoIndexTakesSuffixInAnyCase_data();
+    void autoIndexTakesSuffixInAnyCase();
     void statusCarriesPathAsPassed();
     void failedOpenAfterSuccessLeavesNoList();
     void readerErrorShownInBox();
@@ -158,6 +167,18 @@ void TestFileOperations::filterTextAndSuffixes()
     QCOMPARE(entries.size(), 10); // nine entries and the empty text after the last ";;"
     QCOMPARE(entries.at(7), QStringLiteral("Формат осциллограм Lecroy (*.dat)"));
     QVERIFY(entries.last().isEmpty());
+
+    // The dialog gets the nine entries with their patterns in parentheses behind them.
+    const QStringList dialog = logFileDialogFilters();
+    QCOMPARE(dialog.size(), 9);
+    QCOMPARE(dialog.at(0), QStringLiteral("Авто : *.csv; *.bin; *.dat (*.csv *.bin *.dat)"));
+    QCOMPARE(dialog.at(1), QStringLiteral("Формат логов ЖН48 (*.bin) (*.bin)"));
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(logFilterIndex(entries.at(i)), i);
+        QCOMPARE(logFilterIndex(dialog.at(i)), i);
+    }
+    QCOMPARE(logFilterIndex(QString()), 9);
+    QCOMPARE(logFilterIndex(QStringLiteral("Все файлы (*)")), -1);
 }
 
 void TestFileOperations::refusals_data()
@@ -166,8 +187,6 @@ void TestFileOperations::refusals_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
     QTest::newRow("0, txt") << "log.txt" << 0 << unsupportedText;
-    QTest::newRow("0, CSV in capitals") << "LOG.CSV" << 0 << unsupportedText;
-    QTest::newRow("0, Bin") << "log.Bin" << 0 << unsupportedText;
     QTest::newRow("0, no suffix") << "log" << 0 << unsupportedText;
     QTest::newRow("0, missing file with bad suffix") << "missing.xyz" << 0 << unsupportedText;
     QTest::newRow("-1") << "log.csv" << -1 << unknownText;
@@ -244,17 +263,17 @@ void TestFileOperations::clearDataDeletesOnlyWhatNobodyTook()
     QVERIFY(!ops.params);
 }
 
-void TestFileOperations::textIndicesReadAlike_data()
+void TestFileOperations::detectingIndicesReadAlike_data()
 {
     QTest::addColumn<int>("index");
-    for (int index : {2, 3, 4, 5, 6, 8})
+    for (int index : {2, 8})
         QTest::newRow(qPrintable(QStringLiteral("index %1").arg(index))) << index;
 }
 
-void TestFileOperations::textIndicesReadAlike()
+void TestFileOperations::detectingIndicesReadAlike()
 {
     QFETCH(int, index);
-    // Index 3 names ';' but a comma-separated file is read with ',' as index 2 reads it.
+    // The detecting entries find ',' and ';' themselves.
     const QString comma = work->write(QStringLiteral("comma.csv"), fixtureBytes(QStringLiteral("open_comma.csv")));
     const QString semi = work->write(QStringLiteral("semi.csv"), fixtureBytes(QStringLiteral("open_semicolon.csv")));
     FileOperations ops;
@@ -289,14 +308,102 @@ void TestFileOperations::autoIndexDispatchesBySuffix()
     QCOMPARE(names(ops.params), (QStringList{QStringLiteral("U1"), QStringLiteral("I2")}));
 }
 
-void TestFileOperations::upperCaseSuffixReadUnderIndexTwo()
+void TestFileOperations::autoIndexTakesSuffixInAnyCase_data()
 {
-    const QString path = work->write(QStringLiteral("LOG.CSV"), fixtureBytes(QStringLiteral("open_comma.csv")));
+    // The file dialog lists "TEK00000.CSV" under "*.csv"; the automatic entry opens it.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV") << "TEK00000.CSV";
+    QTest::newRow("Csv") << "log.Csv";
+    QTest::newRow("DAT") << "LOG.DAT";
+    QTest::newRow("Bin") << "log.Bin";
+}
+
+void TestFileOperations::autoIndexTakesSuffixInAnyCase()
+{
+    QFETCH(QString, name);
+    const bool binary = name.endsWith(QStringLiteral("Bin"));
+    if (binary) {
+        Settings::instance()->setValue(Settings::CountParametrs, 2);
+        Settings::instance()->setValue(Settings::BytesOffset, 0);
+        Settings::instance()->setValue(Settings::Processor, QStringLiteral("TMS"));
+        Settings::instance()->setValue(Settings::Signed, true);
+    }
+    const QString path = work->write(name, binary ? QByteArray::fromHex("000100020003ffff")
+                                                  : fixtureBytes(QStringLiteral("open_comma.csv")));
     FileOperations ops;
     ops.batchMode = true;
-    QVERIFY(!ops.open(path, 0));
-    QVERIFY(ops.open(path, 2));
+    QVERIFY(ops.open(path, 0));
     QCOMPARE(ops.params->size(), 2);
+    if (binary)
+        QCOMPARE(ops.params->at(1)->samples, (std::vector<double>{2, -1}));
+    else
+        QCOMPARE(names(ops.params), (QStringList{QStringLiteral("U1"), QStringLiteral("I2")}));
+}
+
+void TestFileOperations::namedSeparatorIsUsed_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<std::vector<double>>("first");
+    // Decimal commas outnumber the ';' between cells: detection takes ',' and fails.
+    QTest::newRow("';' with decimal commas")
+        << 3 << QByteArray("t;U;I\n0,001;1,5;2,25\n0,002;3,5;4,25\n") << QStringList{"U", "I"}
+        << std::vector<double>{1.5, 3.5};
+    QTest::newRow("','") << 4 << QByteArray("t,U,I\n0,1,2\n1,3,4\n") << QStringList{"U", "I"}
+                         << std::vector<double>{1, 3};
+    // A blank-separated file whose header has a ';' in a name.
+    QTest::newRow("' '") << 5 << QByteArray("t U;1 I\n0 1 2\n1 3 4\n") << QStringList{"U;1", "I"}
+                         << std::vector<double>{1, 3};
+    QTest::newRow("'Tab' with decimal commas")
+        << 6 << QByteArray("t\tU\tI\n0,5\t1,5\t2,5\n1,5\t3,5\t4,5\n") << QStringList{"U", "I"}
+        << std::vector<double>{1.5, 3.5};
+}
+
+void TestFileOperations::namedSeparatorIsUsed()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(std::vector<double>, first);
+    const QString path = work->write(QStringLiteral("log.csv"), content);
+    FileOperations ops;
+    ops.batchMode = true;
+    QVERIFY(ops.open(path, index));
+    QCOMPARE(::names(ops.params), names);
+    QCOMPARE(ops.params->at(0)->samples, first);
+    QCOMPARE(ops.textDelimiter, '\0'); // set for one read only
+}
+
+void TestFileOperations::oscillogramFiltersGiveSeconds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("keysInMsec");
+    QTest::newRow("Tek") << "tek.csv" << 8 << 0;
+    QTest::newRow("LeCroy") << "scope.dat" << 7 << 0;
+    QTest::newRow("automatic, .dat") << "scope.dat" << 0 << 0;
+    QTest::newRow("automatic, .csv") << "log.csv" << 0 << 1;
+    QTest::newRow("detected delimiter") << "log.csv" << 2 << 1;
+    QTest::newRow("named delimiter") << "log.csv" << 3 << 1;
+}
+
+void TestFileOperations::oscillogramFiltersGiveSeconds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(int, keysInMsec);
+    const QString path = work->write(name, fixtureBytes(QStringLiteral("open_semicolon.csv")));
+    FileOperations ops;
+    ops.batchMode = true;
+    QVERIFY(ops.open(path, index));
+    for (const LogParam *p : qAsConst(*ops.params)) {
+        QCOMPARE(p->keysInMsec, keysInMsec);
+        // The time values themselves are taken as they stand.
+        QCOMPARE(p->keyOffset, 0.0);
+        QCOMPARE(p->keyStep, 10.0);
+    }
+    QVERIFY(!ops.textKeysInSeconds);
 }
 
 void TestFileOperations::statusCarriesPathAsPassed()

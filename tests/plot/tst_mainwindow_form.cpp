@@ -179,12 +179,16 @@ void TestMainWindowForm::actions()
     QCOMPARE(action->shortcut(), QKeySequence(shortcut));
     QCOMPARE(action->icon().isNull(), icon.isEmpty());
     if (!icon.isEmpty()) {
-        // The icon is the resource of that name: same pixels.
-        const QImage expected(QStringLiteral(":/icons/icons/%1.png").arg(icon));
-        QVERIFY(!expected.isNull());
-        QCOMPARE(action->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
-                 QIcon(QStringLiteral(":/icons/icons/%1.png").arg(icon)).pixmap(32, 32).toImage().convertToFormat(
-                     QImage::Format_ARGB32));
+        // The icon is the resource of that name, from its small renditions: the
+        // same pixels at each size, and the large image is not decoded for it.
+        for (int size : {16, 20, 24, 32}) {
+            const QImage expected(QStringLiteral(":/icons/icons/%1/%2.png").arg(size).arg(icon));
+            QCOMPARE(expected.size(), QSize(size, size));
+            QVERIFY(action->icon().availableSizes().contains(QSize(size, size)));
+            QCOMPARE(action->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
+                     expected.convertToFormat(QImage::Format_ARGB32));
+        }
+        QVERIFY(!action->icon().availableSizes().contains(QSize(800, 800)));
     }
 }
 

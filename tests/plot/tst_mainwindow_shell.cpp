@@ -92,7 +92,8 @@ void TestMainWindowShell::firstWindowOfTheProcessTakesTheVersionedTitle()
     QVERIFY(appVersion.isEmpty());
     MainWindow w;
     QCOMPARE(appVersion, QStringLiteral("1.1.33\r\n"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Vorantix. 1.1.33\r\n"));
+    // The title takes the version without its line end.
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vorantix. 1.1.33"));
     QVERIFY(!w.isVisible());
 }
 
@@ -368,10 +369,10 @@ void TestMainWindowShell::fileStatusShowsAndRetitles_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::newRow("opened") << QStringLiteral("Файл открыт: C:/logs/run1.csv")
-                            << QStringLiteral("run1.csv - ") + appVersion;
-    QTest::newRow("prefix alone") << QStringLiteral("Файл открыт: ") << QStringLiteral(" - ") + appVersion;
+                            << QStringLiteral("run1.csv - 1.1.33");
+    QTest::newRow("prefix alone") << QStringLiteral("Файл открыт: ") << QStringLiteral(" - 1.1.33");
     QTest::newRow("prefix inside") << QStringLiteral("Лог: Файл открыт: /data/a b.dat")
-                                   << QStringLiteral("a b.dat - ") + appVersion;
+                                   << QStringLiteral("a b.dat - 1.1.33");
     QTest::newRow("other message") << QStringLiteral("Конфиг сохранен") << QStringLiteral("Vorantix");
     QTest::newRow("case matters") << QStringLiteral("файл открыт: x.csv") << QStringLiteral("Vorantix");
 }
@@ -384,6 +385,8 @@ void TestMainWindowShell::fileStatusShowsAndRetitles()
     emit w.fileOps->newStatus(message, 1);
     QCOMPARE(w.statusBar()->currentMessage(), message);
     QCOMPARE(w.windowTitle(), title);
+    for (const QChar c : w.windowTitle())
+        QVERIFY2(c.category() != QChar::Other_Control, qPrintable(w.windowTitle()));
     // Shown for 5000 ms, not for the 1 ms that came with it.
     QTest::qWait(50);
     QCOMPARE(w.statusBar()->currentMessage(), message);

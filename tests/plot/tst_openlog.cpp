@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QListView>
 
 class TestOpenLog : public QObject
 {
@@ -21,15 +22,21 @@ private slots:
     void timeLineBoxListsDateColumns();
     void cursorIsCentredOnNewData();
     void dialogStartsAtLastFile();
+    void dialogListsWhatEachFilterNames();
+    void oscillogramFilterTitlesSeconds_data();
+    void oscillogramFilterTitlesSeconds();
     void cancelledDialogChangesNothing();
     void unknownFilterIsRefused_data();
     void unknownFilterIsRefused();
     void failedReadKeepsLoadedData();
     void screenshot();
+    void dialogScreenshot();
 
 private:
     // Answers the file dialog with a path and the text options dialog with OK.
     void open(PlotWindow &pw, const QString &fixture);
+    // The same, with the filter at this position chosen in the dialog first.
+    void open(PlotWindow &pw, const QString &fixture, int filter);
     void seedTwoParameters(PlotWindow &pw);
 };
 
@@ -42,6 +49,27 @@ void TestOpenLog::open(PlotWindow &pw, const QString &fixture)
 {
     DialogScript script;
     script.fileDialog(TestWorkDir::fixture(fixture)).accept();
+    pw.w().findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+    QCOMPARE(script.pending(), 0);
+}
+
+void TestOpenLog::open(PlotWindow &pw, const QString &fixture, int filter)
+{
+    const QString path = TestWorkDir::fixture(fixture);
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        dialog->selectFile(path);
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    script.accept();
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Selected filter index: %1").arg(filter)));
     pw.w().findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
     QCOMPARE(script.pending(), 0);
 }
@@ -151,8 +179,99 @@ void TestOpenLog::dialogStartsAtLastFile()
     QCOMPARE(script.pending(), 0);
     QCOMPARE(folder, QFileInfo(last).absolutePath());
     QCOMPARE(caption, QStringLiteral("Выберите файл"));
-    QCOMPARE(filters.value(0), QStringLiteral("Авто : *.csv; *.bin; *.dat"));
-    QCOMPARE(filters.value(8), QStringLiteral("Формат осциллограм Tek (*.csv)"));
+    QCOMPARE(filters.size(), 9);
+}
+
+namespace {
+
+// What the dialog's file list shows in its current folder, sorted.
+QStringList listedFiles(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    QStringList names;
+    if (!view)
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.append(view->model()->index(row, 0, root).data().toString());
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+// A folder "mixed" in the window's working folder with these (small) files.
+QString mixedFolder(PlotWindow &, std::initializer_list<const char *> names)
+{
+    QDir().mkpath(QStringLiteral("mixed"));
+    for (const char *name : names) {
+        QFile file(QStringLiteral("mixed/") + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("0;1\n");
+    }
+    return QDir(QStringLiteral("mixed")).absolutePath();
+}
+
+} // namespace
+
+// Each entry, chosen in Qt's own dialog, lists exactly the files it names, shows
+// its own text and is reported as the filter of its position.
+void TestOpenLog::dialogListsWhatEachFilterNames()
+{
+    PlotWindow pw;
+    const QString folder = mixedFolder(pw, {"a.csv", "TEK00000.CSV", "b.bin", "c.dat", "d.txt", "e.csv.bak"});
+    Settings::instance()->setValue(Settings::LastFile, folder + QStringLiteral("/a.csv"));
+
+    const QStringList entries = logFileFilter.split(QStringLiteral(";;"));
+    const QStringList csv{"a.csv", "TEK00000.CSV"};
+    const QList<QStringList> expected{{"a.csv", "b.bin", "c.dat", "TEK00000.CSV"}, {"b.bin"}, csv, csv, csv, csv, csv,
+                                      {"c.dat"}, csv};
+    QStringList shown;
+    QList<QStringList> listed;
+    QStringList reported;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; types && i < types->count(); ++i)
+            shown.append(types->itemText(i));
+        for (int i = 0; i < dialog->nameFilters().size(); ++i) {
+            dialog->selectNameFilter(dialog->nameFilters().at(i));
+            // The folder is read on a thread of the file system model.
+            (void)QTest::qWaitFor([&] { return listedFiles(dialog) == expected.value(i); }, 5000);
+            listed.append(listedFiles(dialog));
+            reported.append(dialog->selectedNameFilter());
+        }
+        dialog->reject();
+        return true;
+    });
+    pw.w().findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(shown, entries.mid(0, 9));
+    QCOMPARE(listed, expected);
+    QCOMPARE(reported, entries.mid(0, 9));
+}
+
+void TestOpenLog::oscillogramFilterTitlesSeconds_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Tek") << 8 << "Время, сек";
+    QTest::newRow("automatic, .CSV") << 0 << "Время, мсек";
+    QTest::newRow("detected delimiter") << 2 << "Время, мсек";
+}
+
+void TestOpenLog::oscillogramFilterTitlesSeconds()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, title);
+    PlotWindow pw;
+    open(pw, QStringLiteral("plot/data/TEK00000.CSV"), filter);
+    QCOMPARE(pw.model()->rowCount(), 1);
+    QCOMPARE(pw.w().xTitle->text(), title);
+    QCOMPARE(pw.param(0)->keysInMsec, filter == 8 ? 0 : 1);
+    // The time values are kept as the file has them.
+    QCOMPARE(pw.plot()->xAxis->range().lower, -1.504e-3);
 }
 
 void TestOpenLog::cancelledDialogChangesNothing()
@@ -256,6 +375,33 @@ void TestOpenLog::screenshot()
     pw.plot()->replot();
     QTest::qWait(500);
     QVERIFY(pw.w().grab().save(target));
+}
+
+// Not a check: with VORANTIX_DIALOG_SCREENSHOT set to a file name it shows the
+// open dialog on the automatic entry in a folder of mixed files and saves the screen.
+void TestOpenLog::dialogScreenshot()
+{
+    const QString target = qEnvironmentVariable("VORANTIX_DIALOG_SCREENSHOT");
+    if (target.isEmpty())
+        QSKIP("set VORANTIX_DIALOG_SCREENSHOT to a file name to take a screenshot");
+    PlotWindow pw;
+    const QString folder = mixedFolder(pw, {"TEK00000.CSV", "TEK00001.CSV", "run1.csv", "run2.bin", "C1scope.dat",
+                                            "notes.txt", "report.pdf"});
+    Settings::instance()->setValue(Settings::LastFile, folder + QStringLiteral("/"));
+    bool saved = false;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        (void)QTest::qWaitFor([&] { return listedFiles(dialog).size() == 5; }, 5000);
+        QTest::qWait(300);
+        saved = dialog->grab().save(target);
+        dialog->reject();
+        return true;
+    });
+    pw.w().findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+    QVERIFY(saved);
 }
 
 VORANTIX_TEST_MAIN(TestOpenLog)
