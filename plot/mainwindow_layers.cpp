@@ -4,6 +4,7 @@
 #include "data/datamodel.h"
 #include "data/logparam.h"
 #include "plot/plotlayers.h"
+#include "plot/tickprecision.h"
 #include "ui_mainwindow.h"
 
 #include <qcustomplot.h>
@@ -27,6 +28,7 @@ QCPAxisRect *MainWindow::createAxisRect()
         axis->setSelectedSubTickPen(selectedPen);
         axis->setSelectedTickLabelColor(Qt::black);
         axis->setSelectableParts(QCPAxis::spAxis | QCPAxis::spTickLabels);
+        followTickPrecision(axis);
     }
     rect->axis(QCPAxis::atRight)->setTickLabels(true);
     rect->axis(QCPAxis::atBottom)->setTickLabels(false);
