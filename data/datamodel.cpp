@@ -100,8 +100,13 @@ bool DataModel::setData(const QModelIndex &index, const QVariant &value, int rol
             p->name = value.toString();
         break;
     case ColColour:
-        if (role == Qt::EditRole)
-            p->colour = QColor(value.toString());
+        if (role == Qt::EditRole) {
+            // A text that names no colour keeps the old one rather than drawing black.
+            const QColor colour(value.toString());
+            if (!colour.isValid())
+                return false;
+            p->colour = colour;
+        }
         break;
     case ColValue:
         if (role == Qt::DisplayRole)

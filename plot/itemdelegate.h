@@ -6,13 +6,23 @@
 
 class QCompleter;
 
-// Item delegate of the parameter table; offers dictionary names while editing.
+// Item delegate of the parameter table: one editor per column, check boxes toggled
+// by a click or Space, a colour dialog for the colour column, names from a
+// dictionary while a name is edited, and its own painting of every column.
 class ItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit ItemDelegate(QObject *parent = nullptr);
     ~ItemDelegate() override;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     QCompleter *completer = nullptr;
     QStringList dictionary;

@@ -178,6 +178,19 @@ private:
     void placeCursorAtMouse(const QMouseEvent *e);
     void stepCursor(bool right);
     void showCurrentParameter();
+
+    // One user action, one rescale and one replot: announcements inside a hold
+    // apply to the graphs at once, the rescale and replot wait for its end.
+    void holdPlotUpdates();
+    void releasePlotUpdates();
+    void requestReplot();
+    int plotHoldDepth = 0;
+    bool pendingRescale = false;
+    bool pendingReplot = false;
+
+    // Table selection helpers
+    QVector<int> selectedTableRows() const;
+    void selectTableRows(const QVector<int> &rows);
 };
 
 #endif

@@ -188,6 +188,12 @@ void MainWindow::updateDataToPlot(QModelIndex start, QModelIndex end)
     if ((start.column() == DataModel::ColValue && end.column() == DataModel::ColValue)
         || start.column() == DataModel::ColDataType || start.column() == DataModel::ColValueText)
         return;
+    if (plotHoldDepth > 0) {
+        pendingRescale = true;
+        return;
+    }
+    pendingRescale = false;
+    pendingReplot = false;
     autoRescale();
     plot->replot(QCustomPlot::rpRefreshHint);
 }
@@ -245,7 +251,7 @@ void MainWindow::autoRescale()
     }
     const QObject *from = sender();
     if ((from == ui->checkAutoscaleX && x) || (from == ui->checkAutoscaleY && y) || from == ui->Refresh_pushButton)
-        plot->replot(QCustomPlot::rpRefreshHint);
+        requestReplot();
 }
 
 void MainWindow::changeRange()

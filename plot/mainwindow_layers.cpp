@@ -201,7 +201,7 @@ void MainWindow::resetLayout()
         moveGraphToLayer(i, target);
     }
     finishLayerChange(plot->axisRectCount());
-    plot->replot(QCustomPlot::rpRefreshHint);
+    requestReplot();
 }
 
 void MainWindow::on_actionReset_layout_triggered()

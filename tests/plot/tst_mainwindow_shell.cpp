@@ -1,3 +1,4 @@
+#include "dialogscript.h"
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
@@ -416,6 +417,10 @@ void TestMainWindowShell::fileLabelsFollowTheSettings()
     QFETCH(QString, path);
     QFETCH(QString, label);
     MainWindow w;
+    // The table's delegate warns about each dictionary file that does not open.
+    DialogScript script;
+    if (key == Settings::LastDictionary)
+        script.messageBox().messageBox();
     Settings::instance()->setValue(key, QStringLiteral("/somewhere/else.txt"));
     Settings::instance()->setValue(key, path);
     QLabel *target = key == Settings::LastFile ? w.logFileLabel
