@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vorantix and runs every test: once as a normal
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the
-# concurrency tests of the data layer and the converter under ThreadSanitizer.
+# concurrency tests of the data layer, the text reader and the converter under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
