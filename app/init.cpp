@@ -1,10 +1,10 @@
 #include "data/app.h"
+#include "data/logcategories.h"
 #include "data/settings.h"
 #include "plot/mainwindow.h"
 #include "update/updateenvironment.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <exception>
 
@@ -16,7 +16,7 @@ extern "C" __attribute__((visibility("default"))) MainWindow *init(QWidget *pare
     // without one there is nothing sound to build.
     const App *app = qobject_cast<App *>(QCoreApplication::instance());
     if (!app || !app->settings) {
-        qWarning() << "init: no application object with settings; no window created";
+        qCWarning(lcPlot) << "init: no application object with settings; no window created";
         return nullptr;
     }
     // The running executable is the host's: no update may replace it.
@@ -25,9 +25,9 @@ extern "C" __attribute__((visibility("default"))) MainWindow *init(QWidget *pare
     try {
         return new MainWindow(parent);
     } catch (const std::exception &e) {
-        qWarning() << "init: window construction failed:" << e.what();
+        qCWarning(lcPlot) << "init: window construction failed:" << e.what();
     } catch (...) {
-        qWarning() << "init: window construction failed";
+        qCWarning(lcPlot) << "init: window construction failed";
     }
     return nullptr;
 }

@@ -1,10 +1,10 @@
 #include "plot/mainwindow.h"
 
+#include "data/logcategories.h"
 #include "platform/codepage.h"
 #include "update/syncfetch.h"
 #include "update/updateenvironment.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QFile>
 #include <QFont>
@@ -79,18 +79,18 @@ void MainWindow::on_actionCheckHistory_triggered()
 {
     const QUrl notesUrl = UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::notesPath));
     if (!notesUrl.isValid()) {
-        qDebug() << "Сервер обновлений не задан:" << UpdateEnvironment::serverBase();
+        qCDebug(lcUpdate) << "Сервер обновлений не задан:" << UpdateEnvironment::serverBaseForLog();
         showHistoryFailure();
         return;
     }
     const FetchResult fetched = fetchSynchronously(notesUrl);
     if (fetched.outcome == FetchResult::TimedOut) {
-        qDebug() << "Таймаут чтения данных из сети";
+        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
         showHistoryFailure();
         return;
     }
     if (fetched.outcome == FetchResult::Failed) {
-        qDebug() << "Ошибка при загрузке файла:" << fetched.errorText;
+        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
         showHistoryFailure();
         return;
     }

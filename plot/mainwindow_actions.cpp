@@ -3,13 +3,13 @@
 #include "converter/csdconvert.h"
 #include "data/configentry.h"
 #include "data/datamodel.h"
+#include "data/logcategories.h"
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
 #include "plot/itemdelegate.h"
 #include "ui_mainwindow.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ const QString txtFilter = QStringLiteral("*.txt");
 
 void reportCancelledChoice()
 {
-    qDebug() << "Выбор файла был отменен.";
+    qCDebug(lcPlot) << "Выбор файла был отменен.";
 }
 
 // The menu entries' dialogs start from the last data file, read afresh each time.

@@ -1,5 +1,6 @@
 #include "plot/mainwindow.h"
 
+#include "data/logcategories.h"
 #include "update/downloader.h"
 #include "update/executableswap.h"
 #include "update/patchnotes.h"
@@ -8,7 +9,6 @@
 #include "update/updateenvironment.h"
 #include "update/versioncheck.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -77,30 +77,30 @@ void MainWindow::CheckUpdate(bool flag)
     const QUrl versionUrl = UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::versionPath));
     if (!versionUrl.isValid()) {
         // Without a usable server address no request is made, so the start never waits.
-        qDebug() << "Сервер обновлений не задан:" << UpdateEnvironment::serverBase();
+        qCDebug(lcUpdate) << "Сервер обновлений не задан:" << UpdateEnvironment::serverBaseForLog();
         return;
     }
     const VersionCheck check = checkVersion(runningVersion(), versionUrl);
     switch (check.status) {
     case 1:
-        qDebug() << "Версия на сервере:" << check.serverVersion << "- Новая версия найдена";
+        qCDebug(lcUpdate) << "Версия на сервере:" << check.serverVersion << "- Новая версия найдена";
         checkPatchNote(check.serverVersion,
                        UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::notesPath)));
         break;
     case 2:
-        qDebug() << "Версия на сервере:" << check.serverVersion << "- У вас последняя версия";
+        qCDebug(lcUpdate) << "Версия на сервере:" << check.serverVersion << "- У вас последняя версия";
         if (flag)
             showPlainBox(QMessageBox::Warning, QStringLiteral("Уведомление"),
                          QStringLiteral("У вас последняя версия:\n") + check.serverVersion);
         break;
     case 3:
-        qDebug() << "Версия на сервере:" << check.serverVersion << "- Версия на сервере устаревшая";
+        qCDebug(lcUpdate) << "Версия на сервере:" << check.serverVersion << "- Версия на сервере устаревшая";
         if (flag)
             showPlainBox(QMessageBox::Warning, warningTitle,
                          QStringLiteral("Версия на сервере устаревшая:\n") + check.serverVersion);
         break;
     default:
-        qDebug() << "Не удалось получить версию с сервера";
+        qCDebug(lcUpdate) << "Не удалось получить версию с сервера";
         break;
     }
 }
@@ -109,18 +109,18 @@ checkPatchResult MainWindow::checkPatchNote(QString currentVersion, QUrl version
 {
     const FetchResult fetched = fetchSynchronously(versionUrl);
     if (fetched.outcome == FetchResult::TimedOut) {
-        qDebug() << "Таймаут чтения данных из сети";
+        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
         return PatchNotesFailed;
     }
     if (fetched.outcome == FetchResult::Failed) {
-        qDebug() << "Ошибка при загрузке файла:" << fetched.errorText;
+        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
         showNotesMissing(currentVersion);
         return PatchNotesFailed;
     }
 
     const QString notes = collectPatchNotes(decodeUpToNul(fetched.body), runningVersion());
     if (notes.isEmpty()) {
-        qDebug() << "В файле отсутствует список изменений";
+        qCDebug(lcUpdate) << "В файле отсутствует список изменений";
         showNotesMissing(currentVersion);
         return PatchInstall;
     }
@@ -148,14 +148,14 @@ checkPatchResult MainWindow::checkPatchNote(QString currentVersion, QUrl version
 void MainWindow::on_actionRunUpdate_triggered()
 {
     if (UpdateEnvironment::isHostedProcess()) {
-        qDebug() << "Update refused: this window runs inside a host program";
+        qCDebug(lcUpdate) << "Update refused: this window runs inside a host program";
         showUpdateFailure(1, QStringLiteral("Окно открыто внутри другой программы: её исполняемый файл "
                                             "не заменяется."));
         return;
     }
     const QByteArray key = UpdateEnvironment::publicKey();
     if (key.size() != UpdateSignature::publicKeyBytes) {
-        qDebug() << "Update refused: no publisher key was built in";
+        qCDebug(lcUpdate) << "Update refused: no publisher key was built in";
         showUpdateFailure(1, QStringLiteral("В программу не встроен ключ издателя: подлинность обновления "
                                             "проверить нельзя, поэтому оно не устанавливается."));
         return;
@@ -163,7 +163,7 @@ void MainWindow::on_actionRunUpdate_triggered()
     const QUrl folderUrl =
         UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::executableFolderPath));
     if (!folderUrl.isValid()) {
-        qDebug() << "Update refused: no update server:" << UpdateEnvironment::serverBase();
+        qCDebug(lcUpdate) << "Update refused: no update server:" << UpdateEnvironment::serverBaseForLog();
         showUpdateFailure(1, QStringLiteral("Адрес сервера обновлений (настройка \"UPDATE_SERVER\") не задан."));
         return;
     }
@@ -177,8 +177,8 @@ void MainWindow::on_actionRunUpdate_triggered()
 
     QProgressDialog dialog(nullptr);
     dialog.setWindowTitle(QStringLiteral("Downloading"));
-    dialog.setLabelText(QStringLiteral("Downloading file :\n") + names.downloadUrl.toString()
-                        + QStringLiteral("..."));
+    dialog.setLabelText(QStringLiteral("Downloading file :\n")
+                        + names.downloadUrl.toDisplayString(QUrl::RemoveUserInfo) + QStringLiteral("..."));
     dialog.setCancelButton(new QPushButton(QStringLiteral("Cancel")));
     dialog.setMinimumDuration(200);
     dialog.setAutoReset(false);
@@ -213,7 +213,7 @@ void MainWindow::on_actionRunUpdate_triggered()
             return;
         }
         if (!refusal.isEmpty()) {
-            qDebug() << "Update refused:" << refusal;
+            qCDebug(lcUpdate) << "Update refused:" << refusal;
             fail(refusal);
             return;
         }
@@ -240,7 +240,7 @@ void MainWindow::on_actionRunUpdate_triggered()
             QFile::remove(names.newFile);
     });
 
-    qDebug() << "Start download:" << names.downloadUrl << " to " << names.newFile;
+    qCDebug(lcUpdate) << "Start download:" << names.downloadUrl << " to " << names.newFile;
     downloader.downloadFile(names.downloadUrl, names.newFile);
     dialog.exec();
 }

@@ -1,6 +1,8 @@
 #include "update/downloader.h"
 
-#include <QDebug>
+#include "data/logcategories.h"
+#include "update/updateenvironment.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -36,7 +38,7 @@ void Downloader::onDownloadFinished()
     QString failure;
     QByteArray body;
     if (finished->error() != QNetworkReply::NoError) {
-        failure = finished->errorString();
+        failure = UpdateEnvironment::withoutUserInfo(finished->errorString(), finished->url());
     } else {
         const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         body = finished->readAll();
@@ -51,14 +53,14 @@ void Downloader::onDownloadFinished()
     }
 
     if (!failure.isEmpty()) {
-        qDebug() << "finish download and error";
+        qCDebug(lcUpdate) << "finish download and error";
         emit downloadError(failure);
         emit downloadFinished(false);
         finished->deleteLater();
         return;
     }
 
-    qDebug() << "finish download";
+    qCDebug(lcUpdate) << "finish download";
     QFile file(destPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         emit downloadError(QStringLiteral("Failed to open destination file for writing."));
@@ -82,6 +84,7 @@ void Downloader::onDownloadFinished()
 void Downloader::onErrorOccurred(QNetworkReply::NetworkError code)
 {
     auto *failed = qobject_cast<QNetworkReply *>(sender());
-    qDebug() << "Error occurred:" << (failed ? failed->errorString() : QString());
-    qDebug() << "Network error occurred:" << code;
+    const QString text = failed ? UpdateEnvironment::withoutUserInfo(failed->errorString(), failed->url()) : QString();
+    qCDebug(lcUpdate) << "Error occurred:" << text;
+    qCDebug(lcUpdate) << "Network error occurred:" << code;
 }

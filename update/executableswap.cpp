@@ -1,6 +1,7 @@
 #include "update/executableswap.h"
 
-#include <QDebug>
+#include "data/logcategories.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,7 +52,7 @@ SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &rename
         }
     }
     if (result.setAsidePath.isEmpty()) {
-        qDebug() << "Error renaming old file.";
+        qCDebug(lcUpdate) << "Error renaming old file.";
         result.outcome = SwapResult::SetAsideFailed;
         return result;
     }
@@ -60,11 +61,11 @@ SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &rename
         result.outcome = SwapResult::Installed;
         return result;
     }
-    qDebug() << "Error renaming new file.";
+    qCDebug(lcUpdate) << "Error renaming new file.";
     result.outcome = SwapResult::MoveInFailed;
     // Never leave the program without its executable.
     result.restored = rename(result.setAsidePath, names.executable);
     if (!result.restored)
-        qDebug() << "Error restoring the previous executable from" << result.setAsidePath;
+        qCDebug(lcUpdate) << "Error restoring the previous executable from" << result.setAsidePath;
     return result;
 }

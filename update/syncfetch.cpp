@@ -60,7 +60,7 @@ FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects)
             result.errorText = refusedRedirect;
         } else if (reply->error() != QNetworkReply::NoError) {
             result.outcome = FetchResult::Failed;
-            result.errorText = reply->errorString();
+            result.errorText = UpdateEnvironment::withoutUserInfo(reply->errorString(), url);
         } else {
             result.outcome = FetchResult::Received;
             result.body = reply->readAll();

@@ -64,6 +64,27 @@ QUrl serverUrl(const QString &path)
     return url;
 }
 
+QString serverBaseForLog()
+{
+    const QString base = serverBase();
+    const int at = base.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return base;
+    const int schemeEnd = base.indexOf(QLatin1String("://"));
+    const QString scheme = schemeEnd >= 0 && schemeEnd < at ? base.left(schemeEnd + 3) : QString();
+    return scheme + base.mid(at + 1);
+}
+
+QString withoutUserInfo(const QString &text, const QUrl &url)
+{
+    if (url.userInfo().isEmpty())
+        return text;
+    QString result = text;
+    for (const QUrl::ComponentFormattingOption form : {QUrl::PrettyDecoded, QUrl::FullyEncoded, QUrl::FullyDecoded})
+        result.replace(url.userInfo(form) + QLatin1Char('@'), QString());
+    return result;
+}
+
 QByteArray publicKey()
 {
     if (testKeySet)

@@ -19,6 +19,12 @@ QString serverBase();
 // The server base followed by the path; an invalid URL when no server is set or
 // the base is not an http:// or https:// address with a host.
 QUrl serverUrl(const QString &path);
+// The server base as the debug output may show it: a user name and password in
+// front of the host are left out.
+QString serverBaseForLog();
+// The text with the user name and password of the URL left out, for error texts
+// of the network layer, which quote the whole address they failed on.
+QString withoutUserInfo(const QString &text, const QUrl &url);
 
 // The publisher's Ed25519 public key (32 bytes) that downloads must be signed
 // with, fixed when the program is built; empty when none was built in.

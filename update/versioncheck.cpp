@@ -1,8 +1,8 @@
 #include "update/versioncheck.h"
 
+#include "data/logcategories.h"
 #include "update/syncfetch.h"
 
-#include <QDebug>
 #include <QStringList>
 
 namespace {
@@ -46,27 +46,27 @@ VersionCheck checkVersion(const QString &currentVersion, const QUrl &url)
     VersionCheck check;
     const FetchResult fetched = fetchSynchronously(url);
     if (fetched.outcome == FetchResult::TimedOut) {
-        qDebug() << "Таймаут чтения данных из сети";
+        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
         return check;
     }
     if (fetched.outcome == FetchResult::Failed) {
-        qDebug() << "Ошибка при загрузке файла:" << fetched.errorText;
+        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
         return check;
     }
     check.serverVersion = firstLine(decodeUpToNul(fetched.body));
     check.status = compareVersions(currentVersion, check.serverVersion);
     switch (check.status) {
     case 0:
-        qDebug() << "Неверный формат версии";
+        qCDebug(lcUpdate) << "Неверный формат версии";
         break;
     case 1:
-        qDebug() << "Доступна новая версия" << check.serverVersion;
+        qCDebug(lcUpdate) << "Доступна новая версия" << check.serverVersion;
         break;
     case 3:
-        qDebug() << "Версия на сервере устаревшая" << check.serverVersion;
+        qCDebug(lcUpdate) << "Версия на сервере устаревшая" << check.serverVersion;
         break;
     default:
-        qDebug() << "У вас последняя версия" << currentVersion;
+        qCDebug(lcUpdate) << "У вас последняя версия" << currentVersion;
         break;
     }
     return check;

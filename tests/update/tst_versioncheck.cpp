@@ -32,6 +32,9 @@ private slots:
     void redirectsStayOnTheWeb();
     void serverUrlNeedsAnHttpBase_data();
     void serverUrlNeedsAnHttpBase();
+    void passwordsStayOutOfTexts_data();
+    void passwordsStayOutOfTexts();
+    void networkErrorTextLeavesOutThePassword();
     void patchNotes_data();
     void patchNotes();
 
@@ -178,6 +181,35 @@ void TestVersionCheck::serverUrlNeedsAnHttpBase()
     Settings::instance()->setValue(Settings::UpdateServer, setting);
     const QUrl made = UpdateEnvironment::serverUrl(QStringLiteral("/x.txt"));
     QCOMPARE(made.isValid() ? made.toString() : QString(), url);
+}
+
+void TestVersionCheck::passwordsStayOutOfTexts_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("no user") << "https://updates.example/v" << "https://updates.example/v";
+    QTest::newRow("user and password") << "https://bob:s3cret@updates.example/v" << "https://updates.example/v";
+    QTest::newRow("not a URL") << "bob:s3cret@@updates" << "updates";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestVersionCheck::passwordsStayOutOfTexts()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, logged);
+    Settings::instance()->setValue(Settings::UpdateServer, setting);
+    QCOMPARE(UpdateEnvironment::serverBaseForLog(), logged);
+}
+
+void TestVersionCheck::networkErrorTextLeavesOutThePassword()
+{
+    // The network layer's error text quotes the whole address it failed on.
+    QUrl withPassword = url("/missing.txt");
+    withPassword.setUserInfo(QStringLiteral("bob:s3cret"));
+    const FetchResult fetched = fetchSynchronously(withPassword);
+    QCOMPARE(fetched.outcome, FetchResult::Failed);
+    QVERIFY2(fetched.errorText.contains(QLatin1String("127.0.0.1")), qPrintable(fetched.errorText));
+    QVERIFY2(!fetched.errorText.contains(QLatin1String("s3cret")), qPrintable(fetched.errorText));
 }
 
 void TestVersionCheck::patchNotes_data()
