@@ -27,6 +27,7 @@ class QCPTextElement;
 class CsdConvert;
 class DataModel;
 class FileOperations;
+class LayerMargins;
 class Graph;
 class ItemDelegate;
 class ParsBox;
@@ -86,6 +87,7 @@ public:
     quint16 savedLayoutCrc = 0;
     CsdConvert *converter = nullptr;
     QCPTextElement *xTitle = nullptr;
+    LayerMargins *layerMargins = nullptr;
     Ui_MainWindow *ui = nullptr;
 
 signals:

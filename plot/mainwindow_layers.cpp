@@ -3,6 +3,7 @@
 #include "data/configentry.h"
 #include "data/datamodel.h"
 #include "data/logparam.h"
+#include "plot/layermargins.h"
 #include "plot/plotlayers.h"
 #include "plot/tickprecision.h"
 #include "ui_mainwindow.h"
@@ -32,8 +33,9 @@ QCPAxisRect *MainWindow::createAxisRect()
     }
     rect->axis(QCPAxis::atRight)->setTickLabels(true);
     rect->axis(QCPAxis::atBottom)->setTickLabels(false);
-    rect->setAutoMargins(QCP::msNone);
-    rect->setMargins(QMargins(50, 0, 50, 0));
+    if (!layerMargins)
+        layerMargins = new LayerMargins(plot);
+    layerMargins->add(rect);
     rect->setProperty("id", plot->axisRectCount());
 
     QCPLayoutGrid *layout = plot->plotLayout();
@@ -93,6 +95,7 @@ void MainWindow::takeLayerOut(QCPAxisRect *layer)
     QCustomPlot *plot = ui->customPlot;
     layer->setVisible(false);
     plot->plotLayout()->take(layer);
+    layerMargins->remove(layer);
     layer->axis(QCPAxis::atBottom)->setTickLabels(false);
     plot->plotLayout()->simplify();
     markLowestLayer();
@@ -102,6 +105,7 @@ void MainWindow::putLayerBack(QCPAxisRect *layer)
 {
     QCustomPlot *plot = ui->customPlot;
     layer->setVisible(true);
+    layerMargins->add(layer);
     // Among the present layers by "id", and always above the time-axis title: a
     // row number from "id" alone can land below the title when layers before it
     // are missing.

@@ -62,7 +62,9 @@ void TestLayers::newLayerGoesAboveTimeTitleWithItsOwnSetup()
 
     QVERIFY(!rect->axis(QCPAxis::atBottom)->tickLabels());
     QVERIFY(rect->axis(QCPAxis::atRight)->tickLabels());
-    QCOMPARE(rect->autoMargins(), QCP::msNone);
+    // Left and right are shared by all layers and grow for wide labels from 50 px.
+    QCOMPARE(rect->autoMargins(), QCP::msLeft | QCP::msRight);
+    QCOMPARE(rect->minimumMargins(), QMargins(50, 0, 50, 0));
     QCOMPARE(rect->margins(), QMargins(50, 0, 50, 0));
     for (QCPAxis *axis : rect->axes()) {
         QCOMPARE(axis->selectableParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
