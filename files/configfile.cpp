@@ -1,6 +1,7 @@
 #include "files/configfile.h"
 
 #include "data/configentry.h"
+#include "files/wholedevice.h"
 #include "data/logparam.h"
 #include "platform/codepage.h"
 
@@ -23,6 +24,17 @@ QString boolText(bool value)
 bool readBool(const QString &field)
 {
     return field.toLower() == QLatin1String("true");
+}
+
+// The rest of the device, or false on a read error (which readAll would hide).
+bool readBytes(QIODevice &device, QByteArray &bytes, bool *readFailed)
+{
+    const bool read = readWholeDevice(device, bytes);
+    if (readFailed)
+        *readFailed = !read;
+    if (!read)
+        bytes.clear();
+    return read;
 }
 
 QByteArray joinLines(const QString &header, const QStringList &lines)
@@ -159,10 +171,13 @@ ConfigEntry configEntry(const QStringList &fields)
     return entry;
 }
 
-QVector<ConfigEntry *> readConfig(QIODevice &device)
+QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed)
 {
     QVector<ConfigEntry *> entries;
-    const QStringList lines = textLines(device.readAll());
+    QByteArray bytes;
+    if (!readBytes(device, bytes, readFailed))
+        return entries;
+    const QStringList lines = textLines(bytes);
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char(';'), Qt::KeepEmptyParts);
         if (fields.size() < 7)
@@ -172,10 +187,15 @@ QVector<ConfigEntry *> readConfig(QIODevice &device)
     return entries;
 }
 
-bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries)
+bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed)
 {
     QVector<ConfigEntry *> read;
-    const QStringList lines = textLines(device.readAll());
+    if (entries)
+        entries->clear();
+    QByteArray bytes;
+    if (!readBytes(device, bytes, readFailed))
+        return false;
+    const QStringList lines = textLines(bytes);
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char(';'), Qt::KeepEmptyParts);
         auto *entry = new ConfigEntry;
@@ -228,6 +248,11 @@ RowCount countRows(const QString &path)
     while (!stream.atEnd()) {
         stream.readLine();
         ++result.rows;
+    }
+    // A read error ends the stream as the end of the file would: no count then.
+    if (file.error() != QFileDevice::NoError) {
+        result.rows = 0;
+        return result;
     }
     result.outcome = RowCount::Outcome::Counted;
     return result;

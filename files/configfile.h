@@ -49,14 +49,16 @@ ConfigEntry configEntry(const QStringList &fields);
 
 // Reads a config from an open device: the first line is skipped, every further line
 // of at least seven fields becomes an entry (shorter lines, a blank one for
-// instance, are skipped). The caller owns the entries.
-QVector<ConfigEntry *> readConfig(QIODevice &device);
+// instance, are skipped). The caller owns the entries. A read error is no end of
+// the file: no entries, *readFailed set, and the device's errorString says why.
+QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed = nullptr);
 
 // Reads a view from an open device: the first line is skipped; lines of three fields
 // (enabled, altAxis, layer) and of two (altAxis, layer; enabled true) become entries.
 // A line with any other number of fields refuses the file: false, *entries empty.
-// The caller owns the entries.
-bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries);
+// A read error gives false as well, with *readFailed set (the device's errorString
+// says why). The caller owns the entries.
+bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed = nullptr);
 
 // The names of a dictionary file: UTF-8, every non-empty line without its line end,
 // sorted case-insensitively (as the name editor and the converter offer them).
@@ -68,7 +70,7 @@ struct RowCount
 {
     enum class Outcome {
         Counted,    // rows holds the count (0 for a header only)
-        Unreadable, // the file could not be opened: the values per row stay as they were
+        Unreadable, // the file could not be opened or read: the values per row stay as they were
     };
     Outcome outcome = Outcome::Unreadable;
     int rows = 0;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <memory>
+
 namespace {
 
 const char *const openFailureTitle = "Ошибка открытия файла";
@@ -83,15 +85,22 @@ QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
     clearConfig();
     if (path.isEmpty())
         return configEntries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::unique_ptr<QFile> file = openInput(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         critical(this, QStringLiteral("Config с таким именем не найден"));
         return configEntries;
     }
-    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(file);
-    file.close();
+    bool readFailed = false;
+    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed);
+    const QString readError = file->errorString(); // close() forgets it
+    file->close();
     delete configEntries;
     configEntries = new QVector<ConfigEntry *>(entries);
+    // A read error is no end of the file: nothing of it is imported.
+    if (readFailed) {
+        critical(this, readError);
+        return configEntries;
+    }
     if (!configEntries->isEmpty()) {
         storeSetting(Settings::LastConfig, path);
         emit newStatus(QStringLiteral("Настройки импортированы: ") + path, 5000);
@@ -104,18 +113,20 @@ QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
     clearLayout();
     if (path.isEmpty())
         return layoutEntries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::unique_ptr<QFile> file = openInput(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         critical(this, QStringLiteral("Файл с таким именем не найден"));
         return layoutEntries;
     }
     QVector<ConfigEntry *> entries;
-    const bool valid = ConfigFile::readLayout(file, &entries);
-    file.close();
+    bool readFailed = false;
+    const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed);
+    const QString readError = file->errorString(); // close() forgets it
+    file->close();
     delete layoutEntries;
     layoutEntries = new QVector<ConfigEntry *>(entries);
     if (!valid) {
-        critical(this, QStringLiteral("Неверный формат данных"));
+        critical(this, readFailed ? readError : QStringLiteral("Неверный формат данных"));
         return layoutEntries;
     }
     if (!layoutEntries->isEmpty()) {

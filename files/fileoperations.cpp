@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSaveFile>
 
 #include <atomic>
 
@@ -116,6 +117,18 @@ char delimiterForIndex(int index)
 
 } // namespace
 
+std::unique_ptr<QFile> FileOperations::openInput(const QString &path) const
+{
+    std::unique_ptr<QFile> file = inputFile ? inputFile(path) : nullptr;
+    return file ? std::move(file) : std::make_unique<QFile>(path);
+}
+
+std::unique_ptr<QSaveFile> FileOperations::openOutput(const QString &path) const
+{
+    std::unique_ptr<QSaveFile> file = outputFile ? outputFile(path) : nullptr;
+    return file ? std::move(file) : std::make_unique<QSaveFile>(path);
+}
+
 QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
 {
     // Step 1: the previous list goes, with every parameter nobody took, even if this
@@ -123,7 +136,8 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
     clearData();
     QString result;
     const QFileInfo info(path);
-    QFile file(path);
+    const std::unique_ptr<QFile> input = openInput(path);
+    QFile &file = *input;
     const QString suffix = info.suffix();
 
     int index = filterIndex;

@@ -7,7 +7,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <memory>
+
 class QFile;
+class QSaveFile;
 class QProgressDialog;
 class LogParam;
 struct ConfigEntry;
@@ -62,6 +66,12 @@ public:
     // delay) whose Cancel sets cancelRequested; null in batch mode. The caller deletes it.
     QProgressDialog *createProgressDialog(const QString &label);
 
+    // The file object that a log, a LeCroy channel or a config or view file is read
+    // through, and the save file that an export writes (neither opened yet), made by
+    // inputFile and outputFile when they are set.
+    std::unique_ptr<QFile> openInput(const QString &path) const;
+    std::unique_ptr<QSaveFile> openOutput(const QString &path) const;
+
     // How long a long operation runs before its progress dialog appears (ms).
     // Process-wide; 2000 in the program, tests shorten it to drive Cancel.
     static int progressDelay();
@@ -79,6 +89,11 @@ public:
     // a plain log's time column holds seconds (the oscillogram filters).
     char textDelimiter = 0;
     bool textKeysInSeconds = false;
+    // Makes the file objects that inputs are read through, and the save files that
+    // the CSDF and CSV exports write through; plain QFile and QSaveFile when empty.
+    // Tests hand in devices whose reads or writes fail part-way.
+    std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
+    std::function<std::unique_ptr<QSaveFile>(const QString &path)> outputFile;
 
 signals:
     void newStatus(const QString &msg, int timeout);

@@ -18,5 +18,6 @@ int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath)
     LecroyMerger::Hooks hooks;
     hooks.started = [this, &dialog](const QString &label) { dialog.reset(createProgressDialog(label)); };
     hooks.progress = &progress;
+    hooks.inputFile = inputFile;
     return LecroyMerger::merge(inputs, outputPath, hooks);
 }

@@ -2,6 +2,8 @@
 // status, settings, and old files kept when a write fails.
 #include "configtesthelpers.h"
 
+#include "failingfile.h"
+
 class TestConfigFiles : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private slots:
     void importLayoutBlankLineRefused();
     void importLayoutMissingFile();
     void importInBatchModeShowsNothing();
+    void importReadErrorImportsNothing_data();
+    void importReadErrorImportsNothing();
     void createDictionary();
     void createDictionaryFailure();
     void editDictionary();
@@ -452,6 +456,48 @@ void TestConfigFiles::importInBatchModeShowsNothing()
     QVERIFY(script.seenBoxes().isEmpty());
     QVERIFY(entries && entries->isEmpty());
     QVERIFY(editorCalls.isEmpty());
+}
+
+void TestConfigFiles::importReadErrorImportsNothing_data()
+{
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<qint64>("failAt");
+    // config_crlf.csv: a header of 62 bytes, 200 in all; view_crlf.csv: 26 and 67.
+    QTest::newRow("config, first read") << false << qint64(0);
+    QTest::newRow("config, in the header") << false << qint64(10);
+    QTest::newRow("config, in the first row") << false << qint64(70);
+    QTest::newRow("config, before the last byte") << false << qint64(199);
+    QTest::newRow("view, first read") << true << qint64(0);
+    QTest::newRow("view, in the header") << true << qint64(10);
+    QTest::newRow("view, in the first row") << true << qint64(30);
+    QTest::newRow("view, before the last byte") << true << qint64(66);
+}
+
+// A read that fails part-way is no end of the file: the import ends with the
+// device's error, with no entries, no status and no setting stored.
+void TestConfigFiles::importReadErrorImportsNothing()
+{
+    QFETCH(bool, view);
+    QFETCH(qint64, failAt);
+    const QString fixture = view ? QStringLiteral("view_crlf.csv") : QStringLiteral("config_crlf.csv");
+    const QString good = work->write(QStringLiteral("good.csv"), fixtureBytes(fixture));
+    const QString failing = work->write(QStringLiteral("failing.csv"), fixtureBytes(fixture));
+    const int key = view ? Settings::LastView : Settings::LastConfig;
+    FileOperations ops;
+    const auto import = [&](const QString &path) { return view ? ops.importLayout(path) : ops.importConfig(path); };
+    QCOMPARE(import(good)->size(), 3);
+    ops.inputFile = [failAt](const QString &path) { return std::make_unique<FailingFile>(path, failAt); };
+    QSignalSpy status(&ops, &FileOperations::newStatus);
+    QSignalSpy changed(Settings::instance(), view ? &Settings::viewChanged : &Settings::configChanged);
+    DialogScript script;
+    script.messageBox();
+    QVector<ConfigEntry *> *entries = import(failing);
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|") + FailingFile::errorText()});
+    QVERIFY(entries);
+    QVERIFY(entries->isEmpty());
+    QCOMPARE(status.size(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(setting(key), good);
 }
 
 void TestConfigFiles::createDictionary()

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 FailingFile::FailingFile(const QString &path, qint64 failBytes) : QFile(path), failAt(failBytes) {}
 
 QString FailingFile::errorText()
@@ -14,13 +12,14 @@ QString FailingFile::errorText()
 
 qint64 FailingFile::readData(char *data, qint64 maxSize)
 {
-    // Where the system will read next: the descriptor's own position.
-    const qint64 at = ::lseek(handle(), 0, SEEK_CUR);
-    if (at < 0 || at >= failAt) {
+    if (handedOut >= failAt) {
         setErrorString(errorText());
         return -1;
     }
-    return QFile::readData(data, qMin(maxSize, failAt - at));
+    const qint64 n = QFile::readData(data, qMin(maxSize, failAt - handedOut));
+    if (n > 0)
+        handedOut += n;
+    return n;
 }
 
 qint64 FailingFile::readLineData(char *data, qint64 maxSize)

@@ -3,10 +3,10 @@
 
 #include <QFile>
 
-// A file whose reads fail, as on a failing disk or a broken network share, once the
-// first `failAt` bytes of it have been read: every read at or past that byte returns
-// -1 with the error text of EIO, also after a seek back, while size() and atEnd()
-// still tell of the whole file.
+// A file whose reads fail, as on a failing disk or a broken network share, once
+// `failAt` bytes of it have been read in all (over every pass a reader makes): every
+// further read returns -1 with the error text of EIO, also after a seek back, while
+// size() and atEnd() still tell of the whole file.
 class FailingFile : public QFile
 {
 public:
@@ -20,6 +20,7 @@ protected:
 
 private:
     qint64 failAt;
+    qint64 handedOut = 0;
 };
 
 #endif
