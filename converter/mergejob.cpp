@@ -95,7 +95,6 @@ bool MergeJob::mergePosition(int position, int total)
     }
 
     if (!refused) {
-        merged.first()->data();
         const QPair<int, QString> result =
             layers.front()->exportCsdfFile(QStringLiteral(".csd"), merged, name, target);
         if (result.first != 0)

@@ -39,7 +39,8 @@ QString processFile(const QString &path, int fileType, const KitInputs &kit, con
     if (list->size() != kit.channelCount)
         return QStringLiteral("Несовпадение каналов в файле %1: ожидается %2, получено %3.")
             .arg(path, QString::number(kit.channelCount), QString::number(list->size()));
-    list->first()->data();
+    // The export takes each row's time from the first parameter's keys, so no plot
+    // data is built: a task holds only its file's samples.
     applyChannelNames(*list, kit);
     const QString name = QFileInfo(path).completeBaseName();
     const QPair<int, QString> result = files.exportCsdfFile(QStringLiteral(".csd"), *list, name,
