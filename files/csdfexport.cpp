@@ -30,7 +30,8 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
         return;
     const QString target = answer + suffix;
 
-    QSaveFile file(target);
+    const std::unique_ptr<QSaveFile> output = openOutput(target);
+    QSaveFile &file = *output;
     if (!file.open(QIODevice::WriteOnly))
         return;
     std::unique_ptr<QProgressDialog> progressDialog(
@@ -52,7 +53,8 @@ QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const 
     if (path.isEmpty() || name.isEmpty())
         return qMakePair(2, QStringLiteral("Ошибка переданных значений. Путь: ") + path
                                 + QStringLiteral(", Имя файла: ") + name);
-    QSaveFile file(path + suffix);
+    const std::unique_ptr<QSaveFile> output = openOutput(path + suffix);
+    QSaveFile &file = *output;
     if (!file.open(QIODevice::WriteOnly))
         return qMakePair(2, file.errorString());
     const CsdfWriter::Result result = CsdfWriter::write(file, parameters, name);

@@ -50,7 +50,8 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
 
     auto writeFile = [&](const QString &target, bool formulas) {
         // Through a save file: a failed write leaves the old file as it was.
-        QSaveFile file(target);
+        const std::unique_ptr<QSaveFile> output = openOutput(target);
+        QSaveFile &file = *output;
         if (!file.open(QIODevice::WriteOnly))
             return;
         std::unique_ptr<QProgressDialog> progressDialog(

@@ -1,5 +1,6 @@
 #include "files/exportsink.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <cstring>
@@ -30,10 +31,28 @@ void ExportSink::append(const char *data, int size)
 
 bool ExportSink::flush()
 {
-    if (used > 0 && !error) {
-        if (device.write(buffer.data(), static_cast<qint64>(used)) != static_cast<qint64>(used))
+    // A short write (a disk that fills up) says nothing of its reason; the rest is
+    // written again, and that write fails with the system's text for what happened.
+    const char *data = buffer.data();
+    qint64 left = static_cast<qint64>(used);
+    while (left > 0 && !error) {
+        const qint64 n = device.write(data, left);
+        if (n <= 0)
             error = true;
+        else {
+            data += n;
+            left -= n;
+        }
     }
     used = 0;
+    // A file device keeps small writes in a buffer of its own, which QSaveFile::commit
+    // writes without telling of a failure: it is written, and checked, here. A flush
+    // cut short leaves the rest buffered; the second one writes it or says why not.
+    if (!error) {
+        if (auto *file = qobject_cast<QFileDevice *>(&device)) {
+            if (!file->flush() && !file->flush())
+                error = true;
+        }
+    }
     return !error;
 }

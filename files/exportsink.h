@@ -10,6 +10,8 @@ class QIODevice;
 // Collects the text of an export file in a buffer of its own and hands it to the
 // device in large pieces, so that rows can be formatted in place. A failed write
 // is remembered; the writers stop at it and the caller reads the device's error.
+// flush() leaves nothing in a file device's own buffer, so a caller may commit
+// a QSaveFile once the writer reports no failure.
 class ExportSink
 {
 public:

@@ -3,7 +3,9 @@
 #include "files/fileoperations.h"
 
 #include "cancelonshow.h"
+#include "configtestcore.h"
 #include "dialogscript.h"
+#include "fulldiskfile.h"
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
@@ -16,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -110,6 +114,9 @@ private slots:
     void batchRefusesBadArguments();
     void batchReportsUnwritableTarget();
     void failedWriteIsReported();
+    void batchFullDiskGivesTheSystemsReason_data();
+    void batchFullDiskGivesTheSystemsReason();
+    void batchFailedLastWriteKeepsTheOldFile();
     void interactiveEmptyListWarns();
     void interactiveCancelledSaveWritesNothing();
     void interactiveAlwaysAppendsSuffix();
@@ -312,6 +319,57 @@ void TestCsdfExport::failedWriteIsReported()
     device.open(QIODevice::WriteOnly);
     const CsdfWriter::Result result = CsdfWriter::write(device, list, QStringLiteral("n"));
     QVERIFY(result.writeFailed);
+}
+
+void TestCsdfExport::batchFullDiskGivesTheSystemsReason_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("no room at all") << qint64(0);
+    QTest::newRow("full in the header") << qint64(100);
+    QTest::newRow("full past the first megabyte") << qint64(1536 << 10);
+}
+
+// A disk that fills up part-way through a write: the code says 2 with the system's
+// reason (never "Unknown error"), and the old file and its folder stay as they were.
+void TestCsdfExport::batchFullDiskGivesTheSystemsReason()
+{
+    QFETCH(qint64, room);
+    TestWorkDir dir;
+    QVector<double> samples(40000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = i * 0.25;
+    OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("U1"), samples),
+                             ParamFactory::make(QStringLiteral("I2"), samples)}; // about 2.3 MB of records
+    const QString old = dir.write(QStringLiteral("out.csd"), "old contents\n");
+    FileOperations files;
+    files.batchMode = true;
+    files.outputFile = [room](const QString &path) { return std::make_unique<FullDiskFile>(path, room); };
+    const QPair<int, QString> result =
+        files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("n"), dir.filePath(QStringLiteral("out")));
+    QCOMPARE(result.first, 2);
+    QCOMPARE(result.second, FullDiskFile::errorText());
+    QCOMPARE(TestWorkDir::read(old), QByteArray("old contents\n"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*csd*")}, QDir::Files), QStringList{QStringLiteral("out.csd")});
+}
+
+// A small export reaches the disk only when the save file is committed; a failure
+// there must not commit a cut-off file in place of the old one.
+void TestCsdfExport::batchFailedLastWriteKeepsTheOldFile()
+{
+    TestWorkDir dir;
+    OwnedList<LogParam> list = threePoints();
+    const QString old = dir.write(QStringLiteral("out.csd"), "old contents\n");
+    FileOperations files;
+    files.batchMode = true;
+    QPair<int, QString> result;
+    {
+        FileSizeLimit limit(200); // the file takes about 500 bytes
+        QVERIFY(limit.active);
+        result = files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("n"), dir.filePath(QStringLiteral("out")));
+    }
+    QCOMPARE(result.first, 2);
+    QCOMPARE(result.second, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(TestWorkDir::read(old), QByteArray("old contents\n"));
 }
 
 void TestCsdfExport::interactiveEmptyListWarns()

@@ -1,5 +1,6 @@
 #include "data/logparam.h"
 #include "data/settings.h"
+#include "files/csvwriter.h"
 #include "files/fileoperations.h"
 #include "files/savefiledialog.h"
 #include "platform/codepage.h"
@@ -7,6 +8,7 @@
 
 #include "cancelonshow.h"
 #include "dialogscript.h"
+#include "fulldiskfile.h"
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
@@ -88,6 +90,7 @@ private slots:
     void cancelShortensOnlyTheFirstFile();
     void emptyListWarns();
     void unopenableFileIsSkipped();
+    void fullDiskKeepsOldFilesAndAnnouncesNothing();
     void choosersReplaceOnlyWithAnAnswer();
     void readsBackThroughTheTextReader();
 };
@@ -256,6 +259,36 @@ void TestCsvExport::unopenableFileIsSkipped()
     QVERIFY(QFile::exists(dir.filePath("u_calc.csv")));
     QCOMPARE(status.size(), 1);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("u_calc.csv"));
+}
+
+// A disk that fills up part-way: the writer fails with the system's reason, the
+// old files stay as they were, and nothing is announced or stored.
+void TestCsvExport::fullDiskKeepsOldFilesAndAnnouncesNothing()
+{
+    TestWorkDir dir;
+    OwnedList<LogParam> list = example();
+    {
+        FullDiskFile file(dir.filePath("core.csv"), 40);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(CsvWriter::write(file, list, ",", false).writeFailed);
+        QCOMPARE(file.errorString(), FullDiskFile::errorText());
+    }
+    const QString raw = dir.write("f.csv", "old raw\n");
+    const QString calc = dir.write("f_calc.csv", "old calc\n");
+    Settings::instance()->setValue(Settings::LastFile, QStringLiteral("before"));
+    FileOperations files;
+    files.outputFile = [](const QString &path) { return std::make_unique<FullDiskFile>(path, 40); };
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(raw, list);
+    QCOMPARE(TestWorkDir::read(raw), QByteArray("old raw\n"));
+    QCOMPARE(TestWorkDir::read(calc), QByteArray("old calc\n"));
+    QCOMPARE(status.size(), 0);
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QStringLiteral("before"));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*csv*")}, QDir::Files),
+             (QStringList{QStringLiteral("f.csv"), QStringLiteral("f_calc.csv")}));
 }
 
 void TestCsvExport::choosersReplaceOnlyWithAnAnswer()
