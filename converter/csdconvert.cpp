@@ -1,8 +1,10 @@
 #include "converter/csdconvert.h"
+
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
 #include "converter/oscilloscopekit.h"
+#include "plot/programicons.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -20,6 +22,8 @@ const char *const progressStyle = "QProgressBar { border: none; background-color
 CsdConvert::CsdConvert(QWidget *parent) : QWidget(parent), ui(new Ui::CsdConvert)
 {
     ui->setupUi(this);
+    ui->buttonLoadDictionary->setIcon(programIcon(QStringLiteral("hand")));
+    ui->buttonClearDictionary->setIcon(programIcon(QStringLiteral("delete")));
     addKit();
     resetProgressIndicators();
     ui->ConvertProgressBar->setStyleSheet(QString::fromLatin1(progressStyle));

@@ -1,6 +1,8 @@
 #include "converter/oscilloscopekit.h"
+
 #include "ui_oscilloscopekit.h"
 
+#include "plot/programicons.h"
 #include "files/fileoperations.h"
 #include "platform/filemanager.h"
 
@@ -19,6 +21,8 @@
 OscilloscopeKit::OscilloscopeKit(QWidget *parent) : QWidget(parent), ui(new Ui::OscilloscopeKit)
 {
     ui->setupUi(this);
+    ui->selectFiles->setIcon(programIcon(QStringLiteral("open")));
+    ui->clearSelectedFiles->setIcon(programIcon(QStringLiteral("delete")));
     nameLabels = {ui->label_nameCh_1, ui->label_nameCh_2, ui->label_nameCh_3, ui->label_nameCh_4,
                   ui->label_nameCh_5, ui->label_nameCh_6, ui->label_nameCh_7, ui->label_nameCh_8};
     nameBoxes = {ui->nameCh_1, ui->nameCh_2, ui->nameCh_3, ui->nameCh_4,

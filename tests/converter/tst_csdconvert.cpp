@@ -16,6 +16,7 @@ class TestCsdConvert : public QObject
     Q_OBJECT
 private slots:
     void newWindowIsIdleWithOnePanel();
+    void buttonIconsComeFromTheSmallRenditions();
     void previewOfOutputNames_data();
     void previewOfOutputNames();
     void startRefusals_data();
@@ -44,6 +45,28 @@ void TestCsdConvert::newWindowIsIdleWithOnePanel()
     QVERIFY(!c.child<QProgressBar>("ConvertProgressBar")->isEnabled());
     QVERIFY(!c.child<QProgressBar>("OscProgressBar")->isEnabled());
     QVERIFY(c.child<QProgressBar>("OscProgressBar")->styleSheet().contains(QStringLiteral("#2196f3")));
+}
+
+// The window is built with the main window, so its buttons must not decode the
+// 800 x 800 images: each icon holds only the renditions of the menu sizes.
+void TestCsdConvert::buttonIconsComeFromTheSmallRenditions()
+{
+    ConverterWindow c;
+    const struct {
+        QWidget *owner;
+        const char *button;
+        const char *icon;
+    } buttons[] = {{&c.window, "buttonLoadDictionary", "hand"},
+                   {&c.window, "buttonClearDictionary", "delete"},
+                   {c.kit(0), "selectFiles", "open"},
+                   {c.kit(0), "clearSelectedFiles", "delete"}};
+    for (const auto &b : buttons) {
+        const QIcon icon = b.owner->findChild<QPushButton *>(QString::fromLatin1(b.button))->icon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {20, 20}, {24, 24}, {32, 32}}));
+        const QImage expected(QStringLiteral(":/icons/icons/24/%1.png").arg(QLatin1String(b.icon)));
+        QCOMPARE(icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 void TestCsdConvert::previewOfOutputNames_data()
