@@ -229,9 +229,10 @@ void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     switch (index.column()) {
     case DataModel::ColEnabled:
     case DataModel::ColAltAxis: {
-        const int h = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).height();
-        QRect rect(textArea.left(), 0, textArea.width(), h);
-        rect.moveTop(opt.rect.center().y() - h / 2);
+        // The style's own indicator size, centred in the cell where its click area
+        // is: stretched over the cell's width it would draw as a wide bar.
+        QRect rect(QPoint(0, 0), style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).size());
+        rect.moveCenter(opt.rect.center());
         drawCheck(rect, index.column());
         break;
     }

@@ -361,6 +361,20 @@ void TestItemDelegate::unreadableDictionaryWarnsAndKeepsPrevious()
     QCOMPARE(delegate->dictionary, QStringList{QStringLiteral("one")});
 }
 
+// The bounds of what differs from the cell's background, inside the focus frame.
+static QRect inkBounds(const QImage &image)
+{
+    const QColor background = image.pixelColor(3, 3);
+    QRect bounds;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            if (image.pixelColor(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 void TestItemDelegate::paintsEveryColumn()
 {
     model->getLogData().at(0)->colour = QColor(QStringLiteral("#123456"));
@@ -380,6 +394,14 @@ void TestItemDelegate::paintsEveryColumn()
                 QCOMPARE(image.pixelColor(60, 20), QColor(QStringLiteral("#123456")));
                 QCOMPARE(image.pixelColor(60 - 7, 20 - 7), QColor(QStringLiteral("#123456")));
                 QVERIFY(image.pixelColor(60 - 9, 20) != QColor(QStringLiteral("#123456")));
+            }
+            if (column == DataModel::ColEnabled || column == DataModel::ColAltAxis) {
+                // A check box of the style's size in the middle of the cell, not a bar
+                // across it: the cell's sides stay blank.
+                const QRect box = inkBounds(image);
+                QVERIFY2(box.width() < 40, qPrintable(QString::number(box.width())));
+                QVERIFY(qAbs(box.center().x() - 60) <= 2);
+                QVERIFY(qAbs(box.center().y() - 20) <= 2);
             }
             if (selected) {
                 // The focus frame: one pixel in from the cell's corner.
