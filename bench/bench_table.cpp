@@ -4,6 +4,7 @@
 // Redraw layout), each as a multiple of one full replot, and the replots each
 // action caused.
 #include "benchregistry.h"
+#include "benchwindow.h"
 
 #include "data/datamodel.h"
 #include "data/logparam.h"
@@ -19,11 +20,9 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -32,37 +31,6 @@ constexpr int parameterCount = 300;
 constexpr int layerCount = 8;
 constexpr int defaultPoints = 100000;
 constexpr int runs = 20;
-
-QVector<LogParam *> *makeParameters(int points)
-{
-    auto *list = new QVector<LogParam *>;
-    graphColourIndex = 0;
-    std::mt19937 random(20251215);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (int p = 0; p < parameterCount; ++p) {
-        auto *param = new LogParam;
-        param->name = QStringLiteral("P%1").arg(p + 1);
-        param->layer = p % layerCount;
-        param->samples.reserve(static_cast<size_t>(points));
-        for (int i = 0; i < points; ++i)
-            param->addValue(100.0 * std::sin(i * (p % 17 + 1) * 1e-4) + noise(random));
-        list->append(param);
-    }
-    return list;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
 
 struct Result
 {
@@ -97,14 +65,10 @@ int runTableBench(const QStringList &args)
 {
     const int points = args.isEmpty() ? defaultPoints : qMax(2, args.first().toInt());
     MainWindow window;
-    window.resize(1600, 900);
-    window.show();
-    QElapsedTimer waitExposed;
-    waitExposed.start();
-    while ((!window.windowHandle() || !window.windowHandle()->isExposed()) && waitExposed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    showBenchWindow(window);
 
-    std::unique_ptr<QVector<LogParam *>> list(makeParameters(points));
+    std::unique_ptr<QVector<LogParam *>> list(
+        makeWaveParameters(parameterCount, points, 20251215, layerCount, [](int p) { return (p % 17 + 1) * 1e-4; }));
     window.model->setParameters(list.get());
     settle();
 
@@ -122,15 +86,7 @@ int runTableBench(const QStringList &args)
     const qint64 stacked = stackTimer.elapsed();
     settle();
 
-    std::vector<double> full;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        plot->replot();
-        full.push_back(timer.nsecsElapsed() / 1e6);
-        settle();
-    }
-    const double fullMs = median(full);
+    const double fullMs = median(timeFullReplots(plot, runs));
 
     DataModel *model = window.model;
     // A click in column 0 toggles a row through the model, as the delegate does;

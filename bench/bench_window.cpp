@@ -3,6 +3,7 @@
 // way an open does it. Reports the median of 50 full replots and of 50 cursor
 // steps (placing the cursor plus redrawing the "overlay" layer).
 #include "benchregistry.h"
+#include "benchwindow.h"
 
 #include "data/datamodel.h"
 #include "data/logparam.h"
@@ -16,10 +17,8 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -28,53 +27,18 @@ constexpr int parameterCount = 20;
 constexpr int defaultPoints = 1000000;
 constexpr int runs = 50;
 
-QVector<LogParam *> *makeParameters(int points)
-{
-    auto *list = new QVector<LogParam *>;
-    graphColourIndex = 0;
-    std::mt19937 random(20251013);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (int p = 0; p < parameterCount; ++p) {
-        auto *param = new LogParam;
-        param->name = QStringLiteral("P%1").arg(p + 1);
-        param->samples.reserve(static_cast<size_t>(points));
-        // A slow wave with noise: every pixel column holds many distinct values, so
-        // the adaptive sampling has real work to do.
-        for (int i = 0; i < points; ++i)
-            param->addValue(100.0 * std::sin(i * (p + 1) * 1e-5) + noise(random));
-        list->append(param);
-    }
-    return list;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void settle()
-{
-    // Lets the deferred widget paint of the previous step happen outside the timing.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
-
 int runWindowBench(const QStringList &args)
 {
     const int points = args.isEmpty() ? defaultPoints : qMax(2, args.first().toInt());
     MainWindow window;
-    window.resize(1600, 900);
-    window.show();
-    QElapsedTimer waitExposed;
-    waitExposed.start();
-    while ((!window.windowHandle() || !window.windowHandle()->isExposed()) && waitExposed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    showBenchWindow(window);
 
     QElapsedTimer load;
     load.start();
-    std::unique_ptr<QVector<LogParam *>> list(makeParameters(points));
+    // A slow wave with noise, all on the first layer: every pixel column holds many
+    // distinct values, so the adaptive sampling has real work to do.
+    std::unique_ptr<QVector<LogParam *>> list(
+        makeWaveParameters(parameterCount, points, 20251013, 1, [](int p) { return (p + 1) * 1e-5; }));
     const qint64 generated = load.elapsed();
     window.model->setParameters(list.get());
     const qint64 loaded = load.elapsed() - generated;
@@ -90,15 +54,9 @@ int runWindowBench(const QStringList &args)
     plot->replot();
     settle();
 
-    std::vector<double> full;
+    const std::vector<double> full = timeFullReplots(plot, runs);
     std::vector<double> step;
     QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        plot->replot();
-        full.push_back(timer.nsecsElapsed() / 1e6);
-        settle();
-    }
     const QCPRange range = plot->xAxis->range();
     for (int i = 0; i < runs; ++i) {
         const double key = range.lower + (i + 0.5) * (range.upper - range.lower) / runs;

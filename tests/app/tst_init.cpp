@@ -1,3 +1,4 @@
+#include "testapp.h"
 #include "testworkdir.h"
 
 #include "data/app.h"
@@ -88,12 +89,7 @@ int main(int argc, char *argv[])
         if (std::strcmp(argv[i], "--bare-host") == 0)
             return bareHost(argc, argv);
     }
-    Q_INIT_RESOURCE(resources);
-    App app(argc, argv);
-    app.settings = new Settings(&app);
-    TestInit tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    VORANTIX_TEST_RUN(TestInit)
 }
 
 #include "tst_init.moc"

@@ -1,5 +1,7 @@
 // Qt's own translations: under a Russian system language the toolkit's standard
 // buttons and dialogs read Russian; without a translation nothing is installed.
+#include "testapp.h"
+
 #include "data/app.h"
 #include "data/settings.h"
 #include "platform/qttranslations.h"
@@ -73,12 +75,7 @@ int main(int argc, char *argv[])
     qunsetenv("LC_MESSAGES");
     qunsetenv("LANGUAGE");
     qputenv("LANG", "ru_RU.UTF-8");
-    Q_INIT_RESOURCE(resources);
-    App app(argc, argv);
-    app.settings = new Settings(&app);
-    TestQtTranslations tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    VORANTIX_TEST_RUN(TestQtTranslations)
 }
 
 #include "tst_qttranslations.moc"

@@ -49,6 +49,25 @@ inline QString write(const QString &folder, const QString &name, const QByteArra
     return path;
 }
 
+// Files of these names in the folder, each the same Tektronix-style CSV: the files
+// of one oscilloscope panel.
+inline QStringList tekFiles(const QString &folder, const QStringList &names, int channels, int points)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(write(folder, name, tekCsv(channels, points)));
+    return paths;
+}
+
+// A panel's files "p<panel>_0.csv" ... in the folder, with four channels each.
+inline QStringList panelFiles(const QString &folder, int panel, int count, int points = 20)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("p%1_%2.csv").arg(panel).arg(i));
+    return tekFiles(folder, names, 4, points);
+}
+
 // The names of the "#N" line and the values of every "#C" record.
 struct Csdf
 {

@@ -107,8 +107,7 @@ void TestMergeRun::fileCountRefusalThenANewStartIsAccepted()
 {
     TestWorkDir work;
     const QString in = work.filePath(QStringLiteral("in"));
-    const QStringList three{write(in, QStringLiteral("a.csv"), tekCsv(4, 4)), write(in, QStringLiteral("b.csv"), tekCsv(4, 4)),
-                            write(in, QStringLiteral("c.csv"), tekCsv(4, 4))};
+    const QStringList three = tekFiles(in, {QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")}, 4, 4);
     ConverterWindow c;
     c.setMode(1);
     c.setPanels(2);
@@ -137,11 +136,10 @@ void TestMergeRun::channelMismatchEndsTheRunAfterTheWrittenPositions()
     ConverterWindow c;
     c.setMode(1);
     c.setPanels(2);
-    c.setKit(0, {write(in, QStringLiteral("a1.csv"), tekCsv(4, 4)), write(in, QStringLiteral("a2.csv"), tekCsv(4, 4)),
-                 write(in, QStringLiteral("a3.csv"), tekCsv(4, 4))},
-             0, 4);
-    c.setKit(1, {write(in, QStringLiteral("y1.csv"), tekCsv(4, 4)), mismatch, write(in, QStringLiteral("y3.csv"), tekCsv(4, 4))},
-             0, 4);
+    c.setKit(0, tekFiles(in, {QStringLiteral("a1.csv"), QStringLiteral("a2.csv"), QStringLiteral("a3.csv")}, 4, 4), 0, 4);
+    const QStringList y1 = tekFiles(in, {QStringLiteral("y1.csv")}, 4, 4);
+    const QStringList y3 = tekFiles(in, {QStringLiteral("y3.csv")}, 4, 4);
+    c.setKit(1, y1 + QStringList{mismatch} + y3, 0, 4);
     c.setResult(work.filePath(QStringLiteral("out")));
     QDir().mkpath(work.filePath(QStringLiteral("out")));
     DialogScript script;

@@ -33,11 +33,7 @@ namespace {
 // Five Tek files per panel, named after the panel, in a folder of their own.
 QStringList panelFiles(const TestWorkDir &work, int panel, int count, int points = 20)
 {
-    QStringList paths;
-    for (int i = 0; i < count; ++i)
-        paths.append(write(work.filePath(QStringLiteral("in")), QStringLiteral("p%1_%2.csv").arg(panel).arg(i),
-                           tekCsv(4, points)));
-    return paths;
+    return ConverterFiles::panelFiles(work.filePath(QStringLiteral("in")), panel, count, points);
 }
 
 QString output(const TestWorkDir &work, const QString &name)

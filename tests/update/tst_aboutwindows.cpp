@@ -34,7 +34,7 @@ QList<QWidget *> historyWindows()
 } // namespace
 
 // The about dialog and the update history window of the help menu.
-class TestAboutWindows : public QObject
+class TestAboutWindows : public QObject, private UpdateWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -51,12 +51,6 @@ private slots:
 private:
     void call(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
 
-    std::unique_ptr<TestWorkDir> work;
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogScript> script;
-    std::unique_ptr<ModalBound> bound;
-    QList<SeenBox> seen;
 };
 
 void TestAboutWindows::initTestCase()
@@ -66,30 +60,17 @@ void TestAboutWindows::initTestCase()
 
 void TestAboutWindows::init()
 {
-    work.reset(new TestWorkDir);
-    server.reset(new TestHttpServer);
-    QVERIFY(server->start());
-    window.reset(new MainWindow);
-    Settings::instance()->setValue(Settings::UpdateServer, server->base());
-    UpdateEnvironment::setFetchTimeoutForTests(5000);
-    seen.clear();
-    script.reset(new DialogScript);
-    bound.reset(new ModalBound);
+    QVERIFY(setUp());
 }
 
 void TestAboutWindows::cleanup()
 {
-    QVERIFY(!bound->fired);
     for (QWidget *w : historyWindows())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(historyWindows().isEmpty());
-    script.reset();
-    bound.reset();
-    window.reset();
-    UpdateEnvironment::setFetchTimeoutForTests(-1);
-    server.reset();
-    work.reset();
+    const bool closed = historyWindows().isEmpty();
+    QVERIFY(tearDown());
+    QVERIFY(closed);
 }
 
 void TestAboutWindows::aboutDialogShowsIconVersionAndText()

@@ -28,7 +28,7 @@ const QString failure = QStringLiteral("Предупреждение|Ошибк�
 
 // The self-update: download beside the running executable, signature check, the
 // swap of the two files, and every way it can fail without harming the program.
-class TestSelfUpdate : public QObject
+class TestSelfUpdate : public QObject, private UpdateWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -79,12 +79,6 @@ private:
 
     QByteArray publicKey;
     QByteArray secretKey;
-    std::unique_ptr<TestWorkDir> work;
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogScript> script;
-    std::unique_ptr<ModalBound> bound;
-    QList<SeenBox> seen;
     QString folder;
 };
 
@@ -100,12 +94,7 @@ void TestSelfUpdate::initTestCase()
 
 void TestSelfUpdate::init()
 {
-    work.reset(new TestWorkDir);
-    server.reset(new TestHttpServer);
-    QVERIFY(server->start());
-    window.reset(new MainWindow);
-    Settings::instance()->setValue(Settings::UpdateServer, server->base());
-    UpdateEnvironment::setFetchTimeoutForTests(5000);
+    QVERIFY(setUp());
     UpdateEnvironment::setPublicKeyForTests(publicKey);
 
     folder = work->path() + QStringLiteral("/bin");
@@ -114,24 +103,11 @@ void TestSelfUpdate::init()
     QVERIFY(QFile::setPermissions(path("vorantix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                          | QFile::ReadGroup | QFile::ExeGroup));
     UpdateEnvironment::setExecutablePathForTests(path("vorantix"));
-
-    seen.clear();
-    script.reset(new DialogScript);
-    bound.reset(new ModalBound);
 }
 
 void TestSelfUpdate::cleanup()
 {
-    QVERIFY(!bound->fired);
-    script.reset();
-    bound.reset();
-    window.reset();
-    UpdateEnvironment::setFetchTimeoutForTests(-1);
-    UpdateEnvironment::setPublicKeyForTests(QByteArray());
-    UpdateEnvironment::setExecutablePathForTests(QString());
-    UpdateEnvironment::setHostedProcessForTests(false);
-    server.reset();
-    work.reset();
+    QVERIFY(tearDown());
 }
 
 void TestSelfUpdate::names_data()

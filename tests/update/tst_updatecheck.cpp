@@ -25,7 +25,7 @@ const QString missingNotes = QStringLiteral(
 } // namespace
 
 // The update check at start and from the menu, and the change-notes question.
-class TestUpdateCheck : public QObject
+class TestUpdateCheck : public QObject, private UpdateWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -58,12 +58,6 @@ private:
         return result;
     }
 
-    std::unique_ptr<TestWorkDir> work;
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogScript> script;
-    std::unique_ptr<ModalBound> bound;
-    QList<SeenBox> seen;
 };
 
 void TestUpdateCheck::initTestCase()
@@ -73,29 +67,14 @@ void TestUpdateCheck::initTestCase()
 
 void TestUpdateCheck::init()
 {
-    work.reset(new TestWorkDir);
-    server.reset(new TestHttpServer);
-    QVERIFY(server->start());
+    QVERIFY(setUp());
     // The first window of the process checks at once; with no server set it asks nobody.
-    window.reset(new MainWindow);
     QVERIFY(server->requested.isEmpty());
-    Settings::instance()->setValue(Settings::UpdateServer, server->base());
-    UpdateEnvironment::setFetchTimeoutForTests(5000);
-    seen.clear();
-    script.reset(new DialogScript);
-    bound.reset(new ModalBound);
 }
 
 void TestUpdateCheck::cleanup()
 {
-    QVERIFY(!bound->fired);
-    script.reset();
-    bound.reset();
-    window.reset();
-    UpdateEnvironment::setFetchTimeoutForTests(-1);
-    UpdateEnvironment::setPublicKeyForTests(QByteArray());
-    server.reset();
-    work.reset();
+    QVERIFY(tearDown());
 }
 
 void TestUpdateCheck::statusesAtStartAndFromTheMenu_data()

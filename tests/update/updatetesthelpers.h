@@ -1,10 +1,17 @@
 #ifndef VORANTIX_TESTS_UPDATETESTHELPERS_H
 #define VORANTIX_TESTS_UPDATETESTHELPERS_H
 
-// Shared by the update tests: message boxes answered and recorded, and a bound on
-// every modal wait, so that a missing answer fails the test instead of hanging it.
+// Shared by the update tests: message boxes answered and recorded, a bound on every
+// modal wait, so that a missing answer fails the test instead of hanging it, and the
+// set-up of a main window that talks to a local update server.
 
 #include "dialogscript.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+
+#include "data/settings.h"
+#include "plot/mainwindow.h"
+#include "update/updateenvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +20,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 struct SeenBox {
     QString title;
@@ -99,6 +108,54 @@ public:
 private:
     QTimer timer;
     QTimer repeat;
+};
+
+// A fresh working folder, a local server that is the window's update server, a main
+// window, scripted boxes and the bound. A test class derives from it, calls setUp()
+// in init() and tearDown() in cleanup().
+class UpdateWindowFixture
+{
+protected:
+    // False when the server does not start. The window is made before the server is
+    // set, so the check at the start of its first window asks nobody.
+    bool setUp()
+    {
+        work.reset(new TestWorkDir);
+        server.reset(new TestHttpServer);
+        if (!server->start())
+            return false;
+        window.reset(new MainWindow);
+        Settings::instance()->setValue(Settings::UpdateServer, server->base());
+        UpdateEnvironment::setFetchTimeoutForTests(5000);
+        seen.clear();
+        script.reset(new DialogScript);
+        bound.reset(new ModalBound);
+        return true;
+    }
+
+    // Puts everything back, the update environment's test seams included; false when
+    // a modal wait ran into the bound.
+    bool tearDown()
+    {
+        const bool inTime = !bound || !bound->fired;
+        script.reset();
+        bound.reset();
+        window.reset();
+        UpdateEnvironment::setFetchTimeoutForTests(-1);
+        UpdateEnvironment::setPublicKeyForTests(QByteArray());
+        UpdateEnvironment::setExecutablePathForTests(QString());
+        UpdateEnvironment::setHostedProcessForTests(false);
+        server.reset();
+        work.reset();
+        return inTime;
+    }
+
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogScript> script;
+    std::unique_ptr<ModalBound> bound;
+    QList<SeenBox> seen;
 };
 
 #endif
