@@ -26,10 +26,11 @@ const QRegularExpression &channelPattern()
 
 // One line of an input in the files' code page, without its line end. A failed
 // read is no end of the file: it sets `failed`, since atEnd stays false after it.
+// Nothing read short of the end tells of it too, whatever device the file is.
 QString readLine(QFile &file, bool &failed)
 {
     QByteArray bytes = file.readLine();
-    if (file.error() != QFileDevice::NoError) {
+    if (file.error() != QFileDevice::NoError || (bytes.isEmpty() && !file.atEnd())) {
         failed = true;
         return QString();
     }
