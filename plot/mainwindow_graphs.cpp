@@ -82,8 +82,9 @@ void MainWindow::setDataToPlot()
     dropGraphs();
 
     LogParam *first = params.first();
-    const double perSecond = 1000.0 / first->keyStep;
-    // A zero or non-finite step has no rate to show; keep the box as it is.
+    // A zero or non-finite step has no rate to show; keep the box as it is (and
+    // divide by no zero).
+    const double perSecond = first->keyStep != 0 ? 1000.0 / first->keyStep : qInf();
     if (std::isfinite(perSecond))
         ui->spinPWM->setValue(qMax(0, PlotLayers::truncatedInt(perSecond)));
     const int m = qMax(0, first->nSamples() - 1);
