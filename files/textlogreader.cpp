@@ -3,6 +3,7 @@
 #include "data/configentry.h"
 #include "data/logparam.h"
 #include "files/columnmemory.h"
+#include "files/progresspoll.h"
 #include "files/textchunkplan.h"
 #include "files/wholedevice.h"
 #include "platform/codepage.h"
@@ -125,7 +126,10 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     qint64 rows = 0;
     TextChunkPlan plan(chunkBytes);
     size_t threads = 1;
-    switch (countRows(device, layout, &plan, rows)) {
+    switch (countRows(device, layout, &plan, progress, rows)) {
+    case RowCount::Cancelled:
+        result.status = Status::Cancelled;
+        break;
     case RowCount::ReadFailed:
         result.status = Status::ReadFailed;
         result.deviceError = device.errorString();
@@ -167,7 +171,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
 }
 
 TextLogReader::RowCount TextLogReader::countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan,
-                                                 qint64 &rows)
+                                                 ProgressPoll *progress, qint64 &rows)
 {
     rows = 0;
     if (layout.restPosition < 0)
@@ -203,6 +207,8 @@ TextLogReader::RowCount TextLogReader::countRows(QIODevice &device, const Layout
     base = layout.restPosition;
     std::vector<char> block(static_cast<size_t>(blockSize));
     for (;;) {
+        if (progress && progress->cancelled())
+            return RowCount::Cancelled;
         const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
         // A failed read is no end of the file.
         if (n < 0)

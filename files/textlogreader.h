@@ -144,7 +144,41 @@ private:
         qint64 restPosition = 0;
     };
 
-    enum class RowCount { Counted, Unknown, ReadFailed };
+    enum class RowCount { Counted, Unknown, ReadFailed, Cancelled };
+
+    // A change log's repeated values, column by column, over a run of rows. A marked
+    // cell repeats the column's last value; before the column's first unmarked cell
+    // that value is still unknown when the run does not start the log (a stretch of
+    // the threaded pass): such cells are counted and filled in afterwards.
+    struct ChangeCarry
+    {
+        std::vector<double> last;
+        std::vector<char> known;
+        std::vector<qint64> leadingMarks;
+
+        // `startKnown`: the run starts the log, where the value before any is 0.
+        void reset(size_t columns, bool startKnown)
+        {
+            last.assign(columns, 0.0);
+            known.assign(columns, startKnown ? 1 : 0);
+            leadingMarks.assign(columns, 0);
+        }
+        double take(size_t column, double value, bool marked)
+        {
+            if (marked) {
+                if (known[column]) {
+                    value = last[column];
+                } else {
+                    ++leadingMarks[column];
+                    value = 0;
+                }
+            } else {
+                known[column] = 1;
+            }
+            last[column] = value;
+            return value;
+        }
+    };
 
     Result readDevice(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
                       quint32 &pointCounter);
@@ -157,13 +191,31 @@ private:
     Status findDataStart(const Head &head, Layout &layout) const;
     Status takeLayout(Layout &layout) const;
 
-    RowCount countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan, qint64 &rows);
+    // Counts the data rows; `progress` (may be null) is asked for a cancel once per block.
+    RowCount countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan, ProgressPoll *progress,
+                       qint64 &rows);
     Status readRows(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
                     std::vector<std::vector<double>> &columns, ProgressPoll *progress, quint32 &pointCounter,
                     QString &deviceError);
     Status readChunks(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
                       std::vector<std::vector<double>> &samples, const TextChunkPlan &plan, size_t threads,
                       ProgressPoll *progress, quint32 &pointCounter, QString &deviceError);
+    // What a stretch of the threaded pass leaves for the pass in file order.
+    struct ChunkOutcome;
+
+    // The time cell of a data row (0 when the row ends before it).
+    double rowTime(const char *begin, const char *end, const Layout &layout) const;
+    // Row 0's time sets every parameter's key offset, row 1's their key step.
+    void setTimeKey(const QVector<LogParam *> &list, qint64 row, double x, const Layout &layout) const;
+    // Converts the parameter cells of one row (line end removed) and hands each value
+    // to store(column, value); `carry` applies the change log's marks, `stamps` (one
+    // list per column) receives date stamps in place of the parameters. A very long
+    // row asks goOn() every `pollCells` cells; false stops it, and the row is not whole.
+    static constexpr int pollCells = 1 << 16;
+    template <typename Store, typename Poll>
+    bool parseRow(const char *begin, const char *end, const Layout &layout, const QVector<LogParam *> &list,
+                  bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps, Store &&store,
+                  Poll &&goOn);
     // `stamps`, when given, receives a date cell's time stamp in place of the
     // parameter (a worker thread leaves the shared parameters alone).
     double convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,

@@ -8,6 +8,7 @@
 
 #include "data/logparam.h"
 #include "files/numberparse.h"
+#include "files/textlogreader_row.h"
 #include "files/progresspoll.h"
 #include "files/textchunkplan.h"
 
@@ -30,12 +31,6 @@
 #endif
 
 namespace {
-
-const char *findByte(const char *p, const char *end, char c)
-{
-    const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
-    return hit ? static_cast<const char *>(hit) : end;
-}
 
 // The bytes of the log for several threads at once: straight from memory for a
 // buffer, by positioned reads for a file, else one read at a time under a lock.
@@ -103,20 +98,18 @@ private:
     std::mutex lock;
 };
 
+} // namespace
+
 // What a stretch leaves for the pass in file order.
-struct ChunkOutcome
+struct TextLogReader::ChunkOutcome
 {
     // Change log: the rows at the stretch's start before the column's first
     // unmarked cell (they repeat the value carried from the stretches before),
     // whether the column has an unmarked cell, and the value its last row took.
-    std::vector<qint64> leadingMarks;
-    std::vector<char> hasValue;
-    std::vector<double> last;
+    ChangeCarry carry;
     // The stamps of the date cells, per column, in row order.
     std::vector<QVector<QDateTime>> stamps;
 };
-
-} // namespace
 
 TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout &layout,
                                                 const QVector<LogParam *> &list,
@@ -126,7 +119,6 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
 {
     const bool changeLog = options.logType == TextLogOptions::LogType::Change;
     const std::vector<TextChunkPlan::Chunk> &chunks = plan.chunks();
-    const char delimiter = layout.delimiter;
     const int parameters = list.size();
     std::vector<double *> columns;
     for (std::vector<double> &column : samples)
@@ -164,11 +156,8 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
             const TextChunkPlan::Chunk &chunk = chunks[index];
             ChunkOutcome &out = outcomes[index];
             out.stamps.resize(static_cast<size_t>(parameters));
-            if (changeLog) {
-                out.leadingMarks.assign(static_cast<size_t>(parameters), 0);
-                out.hasValue.assign(static_cast<size_t>(parameters), 0);
-                out.last.assign(static_cast<size_t>(parameters), 0.0);
-            }
+            if (changeLog)
+                out.carry.reset(static_cast<size_t>(parameters), false);
             qint64 row = 0;
 
             auto parseLine = [&](const char *s, const char *e) -> bool {
@@ -182,66 +171,17 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
                     return false;
                 }
                 const qint64 global = chunk.firstRow + row;
-                const bool firstRow = global == 0;
-                if (global < 2 && !options.generatedAxis) {
-                    double x = 0;
-                    const char *p = s;
-                    // A row that ends before its time cell gives the time 0.
-                    for (int column = 0; p <= e; ++column) {
-                        const char *cellEnd = findByte(p, e, delimiter);
-                        if (column == layout.timeColumn) {
-                            x = NumberParse::cellToDouble(p, cellEnd, delimiter);
-                            break;
-                        }
-                        p = cellEnd + 1;
-                    }
-                    times[global] = x;
-                }
-
-                const char *p = s;
-                bool more = true;
-                for (int column = 0; column < layout.leading && more; ++column) {
-                    const char *cellEnd = findByte(p, e, delimiter);
-                    if (cellEnd == e)
-                        more = false;
-                    else
-                        p = cellEnd + 1;
-                }
-                for (int i = 0; i < parameters; ++i) {
-                    const size_t c = static_cast<size_t>(i);
-                    double value = 0;
-                    int kind = PlainCell;
-                    const char *cellBegin = e;
-                    const char *cellEnd = e;
-                    // A row that ends early reads as empty cells for the rest of the columns.
-                    if (more) {
-                        cellBegin = p;
-                        cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
-                        if (!cellEnd) {
-                            cellEnd = findByte(p, e, delimiter);
-                            value = cells.convertCell(p, cellEnd, list.at(i), firstRow, kind, &out.stamps[c]);
-                        }
-                        if (cellEnd == e)
-                            more = false;
-                        else
-                            p = cellEnd + 1;
-                    }
-                    if (changeLog) {
-                        if (cells.cellIsMark(cellBegin, cellEnd, value, kind)) {
-                            if (out.hasValue[c]) {
-                                value = out.last[c];
-                            } else {
-                                // Settled once the stretches before are done.
-                                ++out.leadingMarks[c];
-                                value = 0;
-                            }
-                        } else {
-                            out.hasValue[c] = 1;
-                        }
-                        out.last[c] = value;
-                    }
-                    columns[c][global] = value;
-                }
+                if (global < 2 && !options.generatedAxis)
+                    times[global] = rowTime(s, e, layout);
+                // A very long row lets the reporting thread poll the cancel inside it.
+                if (!cells.parseRow(s, e, layout, list, global == 0, changeLog ? &out.carry : nullptr, &out.stamps,
+                                    [&columns, global](size_t c, double value) { columns[c][global] = value; },
+                                    [&] {
+                                        if (reports)
+                                            report();
+                                        return !stop.load();
+                                    }))
+                    return false;
                 ++row;
                 return true;
             };
@@ -380,18 +320,8 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
 
     // The time keys from the first two rows, as the single pass sets them.
     const qint64 rows = chunks.empty() ? 0 : chunks.back().firstRow + chunks.back().rows;
-    for (qint64 r = 0; r < qMin<qint64>(rows, 2); ++r) {
-        double x = options.generatedAxis ? pointCounter++ : times[r];
-        x *= layout.keyFactor;
-        if (r == 0) {
-            for (LogParam *param : list)
-                param->keyOffset = x;
-        } else {
-            const double step = x - list.first()->keyOffset;
-            for (LogParam *param : list)
-                param->keyStep = step;
-        }
-    }
+    for (qint64 r = 0; r < qMin<qint64>(rows, 2); ++r)
+        setTimeKey(list, r, options.generatedAxis ? pointCounter++ : times[r], layout);
 
     // A change log's marked cells at the start of a stretch repeat the value that
     // the stretches before it left (0 before any value).
@@ -401,9 +331,9 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
             const ChunkOutcome &out = outcomes[k];
             for (size_t c = 0; c < carried.size(); ++c) {
                 double *first = columns[c] + chunks[k].firstRow;
-                std::fill(first, first + out.leadingMarks[c], carried[c]);
-                if (out.hasValue[c])
-                    carried[c] = out.last[c];
+                std::fill(first, first + out.carry.leadingMarks[c], carried[c]);
+                if (out.carry.known[c])
+                    carried[c] = out.carry.last[c];
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "data/logparam.h"
 #include "files/numberparse.h"
+#include "files/textlogreader_row.h"
 #include "files/progresspoll.h"
 #include "platform/codepage.h"
 
@@ -12,15 +13,30 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
-
-const char *findByte(const char *p, const char *end, char c)
+double TextLogReader::rowTime(const char *s, const char *e, const Layout &layout) const
 {
-    const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
-    return hit ? static_cast<const char *>(hit) : end;
+    const char *p = s;
+    for (int column = 0; p <= e; ++column) {
+        const char *cellEnd = TextLogRow::findByte(p, e, layout.delimiter);
+        if (column == layout.timeColumn)
+            return NumberParse::cellToDouble(p, cellEnd, layout.delimiter);
+        p = cellEnd + 1;
+    }
+    return 0;
 }
 
-} // namespace
+void TextLogReader::setTimeKey(const QVector<LogParam *> &list, qint64 row, double x, const Layout &layout) const
+{
+    x *= layout.keyFactor;
+    if (row == 0) {
+        for (LogParam *param : list)
+            param->keyOffset = x;
+    } else if (row == 1) {
+        const double step = x - list.first()->keyOffset;
+        for (LogParam *param : list)
+            param->keyStep = step;
+    }
+}
 
 QString TextLogReader::decode(const char *begin, const char *end) const
 {
@@ -35,11 +51,11 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
                                               std::vector<std::vector<double>> &columns, ProgressPoll *progress,
                                               quint32 &pointCounter, QString &deviceError)
 {
-    const char delimiter = layout.delimiter;
-    const int parameters = list.size();
     const double size = static_cast<double>(layout.size);
     const bool changeLog = options.logType == TextLogOptions::LogType::Change;
-    std::vector<double> previous(static_cast<size_t>(parameters), 0.0);
+    ChangeCarry carry;
+    if (changeLog)
+        carry.reset(static_cast<size_t>(list.size()), true);
 
     std::vector<char> buffer(static_cast<size_t>(qMax(blockSize, pending.size() - layout.dataOffset + 1)));
     size_t have = static_cast<size_t>(pending.size() - layout.dataOffset);
@@ -61,69 +77,12 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
             return false;
         if (e == s)
             return true;
-        const bool firstRow = rowIndex == 0;
-
-        if (rowIndex < 2) {
-            double x = 0;
-            if (options.generatedAxis) {
-                x = pointCounter++;
-            } else {
-                const char *p = s;
-                // A row that ends before its time cell gives the time 0.
-                for (int column = 0; p <= e; ++column) {
-                    const char *cellEnd = findByte(p, e, delimiter);
-                    if (column == layout.timeColumn) {
-                        x = NumberParse::cellToDouble(p, cellEnd, delimiter);
-                        break;
-                    }
-                    p = cellEnd + 1;
-                }
-            }
-            x *= layout.keyFactor;
-            if (rowIndex == 0) {
-                for (LogParam *param : list)
-                    param->keyOffset = x;
-            } else {
-                const double step = x - list.first()->keyOffset;
-                for (LogParam *param : list)
-                    param->keyStep = step;
-            }
-        }
-
-        const char *p = s;
-        bool more = true;
-        for (int column = 0; column < layout.leading && more; ++column) {
-            const char *cellEnd = findByte(p, e, delimiter);
-            if (cellEnd == e)
-                more = false;
-            else
-                p = cellEnd + 1;
-        }
-        for (int i = 0; i < parameters; ++i) {
-            double value = 0;
-            int kind = PlainCell;
-            const char *cellBegin = e;
-            const char *cellEnd = e;
-            // A row that ends early reads as empty cells for the rest of the columns.
-            if (more) {
-                cellBegin = p;
-                cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
-                if (!cellEnd) {
-                    cellEnd = findByte(p, e, delimiter);
-                    value = convertCell(p, cellEnd, list.at(i), firstRow, kind);
-                }
-                if (cellEnd == e)
-                    more = false;
-                else
-                    p = cellEnd + 1;
-            }
-            if (changeLog) {
-                if (cellIsMark(cellBegin, cellEnd, value, kind))
-                    value = previous[static_cast<size_t>(i)];
-                previous[static_cast<size_t>(i)] = value;
-            }
-            columns[static_cast<size_t>(i)].push_back(value);
-        }
+        if (rowIndex < 2)
+            setTimeKey(list, rowIndex, options.generatedAxis ? pointCounter++ : rowTime(s, e, layout), layout);
+        if (!parseRow(s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
+                      [&columns](size_t c, double value) { columns[c].push_back(value); },
+                      [progress] { return !progress || !progress->cancelled(); }))
+            return false;
         ++rowIndex;
         return true;
     };
@@ -139,13 +98,20 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
                 break;
             }
             // Keep the started line and fill the rest of the buffer behind it.
-            std::memmove(buffer.data(), base + pos, have - pos);
-            have -= pos;
-            pos = 0;
+            if (pos > 0) {
+                std::memmove(buffer.data(), base + pos, have - pos);
+                have -= pos;
+                pos = 0;
+            }
             searched = have;
             if (have == buffer.size())
                 buffer.resize(buffer.size() * 2);
-            const qint64 n = device.read(buffer.data() + have, static_cast<qint64>(buffer.size() - have));
+            // A line longer than a block is read a block at a time, with a cancel
+            // check after each, so that it cannot hold the read for long.
+            if (have >= static_cast<size_t>(blockSize) && progress && progress->cancelled())
+                return Status::Cancelled;
+            const qint64 n = device.read(buffer.data() + have,
+                                         static_cast<qint64>(qMin<size_t>(buffer.size() - have, blockSize)));
             // A failed read is no end of the file: the rows so far are no whole log.
             if (n < 0) {
                 deviceError = device.errorString();
