@@ -25,28 +25,56 @@ QString detectDelimiter(const QString &line, int &count)
 
 namespace {
 
+// Whether the cell reads as a number, exactly as NumberParse::toDouble reads it, but
+// without making a string of it in the common cases: a name cannot be a number when
+// its first character after blanks is a letter other than those of "inf" and "nan",
+// and a short ASCII cell is read from its bytes. A wide head has many such cells.
+bool isNumberCell(const QChar *cell, int size)
+{
+    int first = 0;
+    while (first < size
+           && (cell[first] == QLatin1Char(' ') || (cell[first] >= QLatin1Char('\t') && cell[first] <= QLatin1Char('\r'))))
+        ++first;
+    if (first == size)
+        return false;
+    const ushort lead = cell[first].unicode() | 0x20;
+    if (lead >= 'a' && lead <= 'z' && lead != 'i' && lead != 'n')
+        return false;
+    char bytes[64];
+    bool ok = false;
+    if (size <= int(sizeof bytes)) {
+        int i = 0;
+        for (; i < size && cell[i].unicode() < 0x80; ++i)
+            bytes[i] = static_cast<char>(cell[i].unicode());
+        if (i == size) {
+            NumberParse::toDouble(bytes, size, &ok);
+            return ok;
+        }
+    }
+    NumberParse::toDouble(QString(cell, size), &ok);
+    return ok;
+}
+
 // The cells of the line at the delimiter and how many of them read as numbers, in
 // one pass over the line.
 int numberCells(const QString &line, const QString &delimiter, int &parts)
 {
     parts = 0;
     int numbers = 0;
-    const auto count = [&numbers](const QString &part) {
-        bool ok = false;
-        NumberParse::toDouble(part, &ok);
-        if (ok)
+    const auto count = [&numbers, &line](int start, int size) {
+        if (isNumberCell(line.constData() + start, size))
             ++numbers;
     };
     if (delimiter.isEmpty()) {
         parts = 1;
-        count(line);
+        count(0, line.size());
         return numbers;
     }
     int start = 0;
     for (;;) {
         const int at = line.indexOf(delimiter, start);
         ++parts;
-        count(line.mid(start, (at < 0 ? line.size() : at) - start));
+        count(start, (at < 0 ? line.size() : at) - start);
         if (at < 0)
             break;
         start = at + delimiter.size();
