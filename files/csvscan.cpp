@@ -29,6 +29,11 @@ namespace {
 // without making a string of it in the common cases: a name cannot be a number when
 // its first character after blanks is a letter other than those of "inf" and "nan",
 // and a short ASCII cell is read from its bytes. A wide head has many such cells.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 bool isNumberCell(const QChar *cell, int size)
 {
     int first = 0;
@@ -47,6 +52,15 @@ bool isNumberCell(const QChar *cell, int size)
         for (; i < size && cell[i].unicode() < 0x80; ++i)
             bytes[i] = static_cast<char>(cell[i].unicode());
         if (i == size) {
+            // No number holds a blank between its first and its last character
+            // (a cell that a lone CR runs through).
+            int last = size;
+            while (isBlank(bytes[last - 1]))
+                --last;
+            for (int k = first; k < last; ++k) {
+                if (isBlank(bytes[k]))
+                    return false;
+            }
             NumberParse::toDouble(bytes, size, &ok);
             return ok;
         }
