@@ -129,8 +129,9 @@ void TestReadErrors::textReaderEndsWithTheDeviceError()
     QCOMPARE(result.deviceError, FailingFile::errorText());
     QCOMPARE(textLogMessage(result), FailingFile::errorText());
     QVERIFY(result.params.isEmpty());
-    // The rows were reached where the failure lies past them.
-    QCOMPARE(polls > 0, phase == InRows);
+    // The head is read without a poll; the count asks for a cancel once per block,
+    // and the rows once per line.
+    QCOMPARE(polls > 0, phase != InHead);
 }
 
 void TestReadErrors::textOpenAnnouncesAndStoresNothing_data()
