@@ -25,6 +25,8 @@ std::vector<BenchCase *> &benchCases();
 
 // Peak resident memory of this process so far, in bytes (VmHWM).
 qint64 peakResidentBytes();
+// Resident memory of this process now, in bytes (VmRSS).
+qint64 residentBytes();
 // Path of the running bench executable, to start child processes.
 QString benchExecutable();
 

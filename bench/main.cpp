@@ -22,16 +22,27 @@ std::vector<BenchCase *> &benchCases()
     return cases;
 }
 
-qint64 peakResidentBytes()
+// A "<field>: <n> kB" line of /proc/self/status, in bytes; -1 when absent.
+static qint64 statusBytes(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+qint64 peakResidentBytes()
+{
+    return statusBytes("VmHWM:");
+}
+
+qint64 residentBytes()
+{
+    return statusBytes("VmRSS:");
 }
 
 static QString executablePath;
