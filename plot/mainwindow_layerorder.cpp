@@ -124,7 +124,6 @@ void MainWindow::restoreLayoutOrder()
 {
     if (model->rowCount() == 0)
         return;
-    QCustomPlot *plot = ui->customPlot;
     const LayerTables t = buildLayerTables(model);
     holdPlotUpdates();
 
@@ -133,15 +132,11 @@ void MainWindow::restoreLayoutOrder()
         QVector<int> one{entry.second};
         model->showGraphs(one);
     }
-    const int c = plot->axisRectCount();
-    for (int i = 0; i < c; ++i)
-        plot->axisRect(i)->axis(QCPAxis::atBottom)->setTickLabels(i == c - 1);
+    markLowestLayer();
     for (const auto &entry : t.enabledByLayer) {
         QVector<int> rows = entry.second;
         model->showGraphs(rows);
     }
-    if (c > 0)
-        cursorLine->end->setAxisRect(plot->axisRect(qMin(c, plot->axisRectCount()) - 1));
     if (cursorLine->visible())
         setCursorToKey(cursorKey);
     QVector<int> disabled = t.disabledRepresentatives;
@@ -216,9 +211,6 @@ void MainWindow::moveGraphs()
     model->setLayout(&entries);
     finishLayerChange(v);
 
-    const int present = plot->axisRectCount();
-    for (int i = 0; i < present; ++i)
-        plot->axisRect(i)->axis(QCPAxis::atBottom)->setTickLabels(i == present - 1);
     for (const auto &entry : t.enabledByLayer) {
         QVector<int> shown = entry.second;
         model->showGraphs(shown);
