@@ -108,13 +108,10 @@ void MainWindow::CheckUpdate(bool flag)
 checkPatchResult MainWindow::checkPatchNote(QString currentVersion, QUrl versionUrl)
 {
     const FetchResult fetched = fetchSynchronously(versionUrl);
-    if (fetched.outcome == FetchResult::TimedOut) {
-        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
-        return PatchNotesFailed;
-    }
-    if (fetched.outcome == FetchResult::Failed) {
-        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
-        showNotesMissing(currentVersion);
+    if (fetchFailed(fetched)) {
+        // A time-out is only logged; a failed fetch also tells the user.
+        if (fetched.outcome == FetchResult::Failed)
+            showNotesMissing(currentVersion);
         return PatchNotesFailed;
     }
 

@@ -1,5 +1,6 @@
 #include "update/syncfetch.h"
 
+#include "data/logcategories.h"
 #include "update/updateenvironment.h"
 
 #include <QEventLoop>
@@ -76,4 +77,17 @@ QString decodeUpToNul(const QByteArray &body)
 {
     const int nul = body.indexOf('\0');
     return QString::fromUtf8(nul < 0 ? body : body.left(nul));
+}
+
+bool fetchFailed(const FetchResult &fetched)
+{
+    if (fetched.outcome == FetchResult::TimedOut) {
+        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
+        return true;
+    }
+    if (fetched.outcome == FetchResult::Failed) {
+        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
+        return true;
+    }
+    return false;
 }

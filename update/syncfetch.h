@@ -26,6 +26,10 @@ enum class FetchRedirects {
 
 FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects = FetchRedirects::FollowWeb);
 
+// True when the fetch brought no answer (timed out or failed); writes the update
+// check's debug line for it.
+bool fetchFailed(const FetchResult &fetched);
+
 // Text of a downloaded file: UTF-8 up to the first NUL byte, if any.
 QString decodeUpToNul(const QByteArray &body);
 

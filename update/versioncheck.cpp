@@ -45,14 +45,8 @@ VersionCheck checkVersion(const QString &currentVersion, const QUrl &url)
 {
     VersionCheck check;
     const FetchResult fetched = fetchSynchronously(url);
-    if (fetched.outcome == FetchResult::TimedOut) {
-        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
+    if (fetchFailed(fetched))
         return check;
-    }
-    if (fetched.outcome == FetchResult::Failed) {
-        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
-        return check;
-    }
     check.serverVersion = firstLine(decodeUpToNul(fetched.body));
     check.status = compareVersions(currentVersion, check.serverVersion);
     switch (check.status) {
