@@ -84,13 +84,7 @@ void MainWindow::on_actionCheckHistory_triggered()
         return;
     }
     const FetchResult fetched = fetchSynchronously(notesUrl);
-    if (fetched.outcome == FetchResult::TimedOut) {
-        qCDebug(lcUpdate) << "Таймаут чтения данных из сети";
-        showHistoryFailure();
-        return;
-    }
-    if (fetched.outcome == FetchResult::Failed) {
-        qCDebug(lcUpdate) << "Ошибка при загрузке файла:" << fetched.errorText;
+    if (fetchFailed(fetched)) {
         showHistoryFailure();
         return;
     }
