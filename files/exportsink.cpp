@@ -1,5 +1,7 @@
 #include "files/exportsink.h"
 
+#include "platform/writeback.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -8,6 +10,9 @@
 namespace {
 // Large enough that the device is called rarely, small enough to stay in cache.
 constexpr size_t capacity = 1 << 20;
+// How much a file gathers in the system's cache before its writing to the disk is
+// started.
+constexpr qint64 writeBackStep = 8 << 20;
 }
 
 ExportSink::ExportSink(QIODevice &target) : device(target), buffer(capacity) {}
@@ -52,6 +57,13 @@ bool ExportSink::flush()
         if (auto *file = qobject_cast<QFileDevice *>(&device)) {
             if (!file->flush() && !file->flush())
                 error = true;
+            else {
+                const qint64 end = file->pos();
+                if (end - writtenBack >= writeBackStep) {
+                    startWriteBack(file->handle(), writtenBack, end - writtenBack);
+                    writtenBack = end;
+                }
+            }
         }
     }
     return !error;

@@ -11,7 +11,8 @@ class QIODevice;
 // device in large pieces, so that rows can be formatted in place. A failed write
 // is remembered; the writers stop at it and the caller reads the device's error.
 // flush() leaves nothing in a file device's own buffer, so a caller may commit
-// a QSaveFile once the writer reports no failure.
+// a QSaveFile once the writer reports no failure. A long file is handed to the disk
+// as it grows, so that committing it does not wait for all of it at once.
 class ExportSink
 {
 public:
@@ -30,6 +31,7 @@ private:
     QIODevice &device;
     std::vector<char> buffer;
     size_t used = 0;
+    qint64 writtenBack = 0;
     bool error = false;
 };
 
