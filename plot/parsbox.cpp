@@ -88,30 +88,40 @@ void ParsBox::rebuildTableView()
 
 void ParsBox::fillAsBits()
 {
+    filling = true;
+    bool placed = false;
     const int items = numItems();
     const bool vertical = ui->tableOrientationBox->currentIndex() == orientationVertical;
     for (int j = 0; j < items; ++j) {
         const int bit = (value >> j) & 1;
         const QString label = QStringLiteral("Bit%1").arg(j);
         if (vertical)
-            fillCellAt(2 * (j / count), j % count, label, bit);
+            placed |= fillCellAt(2 * (j / count), j % count, label, bit);
         else
-            fillCellAt(j % count, 2 * (j / count), label, bit);
+            placed |= fillCellAt(j % count, 2 * (j / count), label, bit);
     }
+    filling = false;
+    if (placed)
+        resizeToContents();
 }
 
 void ParsBox::fillAsBytes()
 {
+    filling = true;
+    bool placed = false;
     const int items = numItems();
     const bool vertical = ui->tableOrientationBox->currentIndex() == orientationVertical;
     for (int j = 0; j < items; ++j) {
         const int byte = (value >> (8 * j)) & 0xFF;
         const QString label = QStringLiteral("Byte%1").arg(j);
         if (vertical)
-            fillCellAt(2 * (j / count), j % count, label, byte);
+            placed |= fillCellAt(2 * (j / count), j % count, label, byte);
         else
-            fillCellAt(j % count, 2 * (j / count), label, byte);
+            placed |= fillCellAt(j % count, 2 * (j / count), label, byte);
     }
+    filling = false;
+    if (placed)
+        resizeToContents();
 }
 
 bool ParsBox::fillCellAt(int row, int column, const QString &label, int number)
@@ -125,9 +135,15 @@ bool ParsBox::fillCellAt(int row, int column, const QString &label, int number)
         return false;
     view->setItem(row, column, new QTableWidgetItem(label));
     view->setItem(valueRow, valueColumn, new QTableWidgetItem(QString::number(number)));
-    view->resizeColumnsToContents();
-    view->resizeRowsToContents();
+    if (!filling)
+        resizeToContents();
     return true;
+}
+
+void ParsBox::resizeToContents()
+{
+    ui->parsView->resizeColumnsToContents();
+    ui->parsView->resizeRowsToContents();
 }
 
 void ParsBox::on_columnRowCount_valueChanged(int newCount)

@@ -28,6 +28,11 @@ public:
     int count = 8;
     Ui_ParsBox *ui = nullptr;
 
+private:
+    void resizeToContents();
+    // While a whole template is filled, the cells are sized once at its end.
+    bool filling = false;
+
 private slots:
     void on_columnRowCount_valueChanged(int newCount);
     void on_selectTemplate_currentIndexChanged(int index);

@@ -25,6 +25,7 @@ private slots:
     void orientationTurnsItemsPerLineIntoLines();
     void byteTemplateLimitsTheCount();
     void pairOutsideTheTableIsSkipped();
+    void cellsAreSizedToWhatTheyShow();
     void showsTheSelectedName();
 
 private:
@@ -192,6 +193,37 @@ void TestParsBox::pairOutsideTheTableIsSkipped()
     QCOMPARE(cell(box, 3, 7), QStringLiteral("9"));
     QCOMPARE(view(box)->rowCount(), 4);
     QCOMPARE(view(box)->columnCount(), 8);
+}
+
+void TestParsBox::cellsAreSizedToWhatTheyShow()
+{
+    ParsBox box;
+    QTableWidget *table = view(box);
+    // The size hints are public in the item view, not in the table view.
+    const QAbstractItemView *items = table;
+    // A section is never narrower than its header's minimum.
+    auto fitted = [table, items] {
+        const int narrowest = table->horizontalHeader()->minimumSectionSize();
+        const int lowest = table->verticalHeader()->minimumSectionSize();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (table->columnWidth(c) != qMax(narrowest, items->sizeHintForColumn(c)))
+                return false;
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->rowHeight(r) != qMax(lowest, items->sizeHintForRow(r)))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(fitted());
+    combo(box, "selectTemplate")->setCurrentIndex(1);
+    box.setValue(0xFFFF);
+    QVERIFY(fitted());
+    // A single pair placed on its own is sized too.
+    const int before = table->columnWidth(0);
+    QVERIFY(box.fillCellAt(0, 0, QStringLiteral("A much longer label than a byte"), 1));
+    QVERIFY(table->columnWidth(0) > before);
+    QVERIFY(fitted());
 }
 
 void TestParsBox::showsTheSelectedName()
