@@ -320,24 +320,40 @@ void paintLogIcon(QPainter &p)
     p.drawLine(QPointF(62, 12), QPointF(62, 88));
 }
 
-bool writeIcon(const QDir &folder, const QString &name, int width, int height,
-               const std::function<void(QPainter &)> &paint, bool grid)
+QImage paintImage(int width, int height, const std::function<void(QPainter &)> &paint, bool grid)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        if (grid)
-            p.scale(width / 100.0, height / 100.0);
-        paint(p);
-    }
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (grid)
+        p.scale(width / 100.0, height / 100.0);
+    paint(p);
+    return image;
+}
+
+bool writeImage(const QDir &folder, const QString &name, const QImage &image)
+{
     const QString path = folder.filePath(name + QStringLiteral(".png"));
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
     return true;
+}
+
+bool writeIcon(const QDir &folder, const QString &name, int width, int height,
+               const std::function<void(QPainter &)> &paint, bool grid)
+{
+    return writeImage(folder, name, paintImage(width, height, paint, grid));
+}
+
+bool makeFolder(const QDir &folder)
+{
+    if (folder.exists() || QDir().mkpath(folder.path()))
+        return true;
+    std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
+    return false;
 }
 
 } // namespace
@@ -352,10 +368,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    if (!makeFolder(folder))
         return 1;
-    }
 
     bool ok = true;
     for (const auto &icon : squareIcons())
@@ -365,17 +379,25 @@ int main(int argc, char *argv[])
     // image is decoded and scaled down at start.
     for (int size : iconRenditionSizes) {
         QDir sized(folder.filePath(QString::number(size)));
-        if (!sized.exists() && !QDir().mkpath(sized.path())) {
-            std::fprintf(stderr, "cannot create %s\n", qPrintable(sized.path()));
+        if (!makeFolder(sized))
             return 1;
-        }
         for (const auto &icon : squareIcons())
             ok = writeIcon(sized, icon.first, size, size, icon.second, true) && ok;
     }
-    ok = writeIcon(folder, QStringLiteral("handle_v"), 348, 800,
-                   [](QPainter &p) { gripDots(p, 348, 800, true); }, false) && ok;
-    ok = writeIcon(folder, QStringLiteral("handle_h"), 800, 348,
-                   [](QPainter &p) { gripDots(p, 800, 348, false); }, false) && ok;
+    const QImage handleV = paintImage(348, 800, [](QPainter &p) { gripDots(p, 348, 800, true); }, false);
+    const QImage handleH = paintImage(800, 348, [](QPainter &p) { gripDots(p, 800, 348, false); }, false);
+    ok = writeImage(folder, QStringLiteral("handle_v"), handleV) && ok;
+    ok = writeImage(folder, QStringLiteral("handle_h"), handleH) && ok;
+    // The splitters draw their grips about 8 x 18 and 34 x 15 pixels: their style
+    // sheets name these renditions, twice that size, scaled down from the large
+    // images as the toolkit would scale them.
+    QDir splitter(folder.filePath(QStringLiteral("splitter")));
+    if (!makeFolder(splitter))
+        return 1;
+    ok = writeImage(splitter, QStringLiteral("handle_v"),
+                    handleV.scaled(32, 74, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)) && ok;
+    ok = writeImage(splitter, QStringLiteral("handle_h"),
+                    handleH.scaled(74, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)) && ok;
     ok = writeIcon(folder, QStringLiteral("log_ico"), 128, 128, paintLogIcon, true) && ok;
     return ok ? 0 : 1;
 }
