@@ -38,6 +38,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     ui = new Ui_MainWindow;
     ui->setupUi(this);
+    // The plot queues a replot of itself when it is made; the first show replots it
+    // at its real size anyway, so the queued one would only draw everything again.
+    QCoreApplication::removePostedEvents(ui->customPlot, QEvent::MetaCall);
     setFormIcons(this);
     updateName = QStringLiteral("VorantixS_64");
     initUi();
@@ -82,8 +85,9 @@ void MainWindow::initUi()
 
     plot->addLayer(QStringLiteral("selected"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
     plot->addLayer(QStringLiteral("tracers"), plot->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
-    plot->layer(QStringLiteral("selected"))->setMode(QCPLayer::lmBuffered);
-    plot->layer(QStringLiteral("tracers"))->setMode(QCPLayer::lmBuffered);
+    // The three upper layers draw into one buffer with the rest until there are
+    // graphs (bufferGraphLayers).
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     plot->plotLayout()->clear();
     plot->plotLayout()->setRowSpacing(10);
@@ -128,9 +132,9 @@ void MainWindow::initUi()
     hideInactiveAction->setChecked(false);
 
     ui->splitter->setStyleSheet(
-        QStringLiteral("QSplitter::handle {image: url(:/icons/icons/handle_v.png);height: 15px;width: 8px;}"));
+        QStringLiteral("QSplitter::handle {image: url(:/icons/icons/splitter/handle_v.png);height: 15px;width: 8px;}"));
     ui->splitter_2->setStyleSheet(
-        QStringLiteral("QSplitter::handle {image: url(:/icons/icons/handle_h.png);height: 8px;width: 15px;}"));
+        QStringLiteral("QSplitter::handle {image: url(:/icons/icons/splitter/handle_h.png);height: 8px;width: 15px;}"));
     ui->splitter_2->setSizes({INT_MAX, 0});
     // The splitter would weigh its panes by their size hints, and the plot's scroll
     // area hints almost nothing: split by the panes' stretch factors, 2 : 6.

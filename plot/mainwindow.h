@@ -94,6 +94,9 @@ signals:
     void valuesChanged(QVector<double> &values);
     void rangeChanged(int start, int end, int scan);
 
+private:
+    void bufferGraphLayers();
+
 private slots:
     void setDataToPlot();
     void updateDataToPlot(QModelIndex start, QModelIndex end);

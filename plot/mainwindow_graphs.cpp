@@ -41,6 +41,19 @@ bool hasVisibleGraph(QCPAxis *axis)
 
 } // namespace
 
+// The layers of highlighted graphs, of the cursor and of the tracers get paint
+// buffers of their own once there are graphs to draw: a cursor step or a selection
+// then redraws only them. An empty plot has nothing on them, and its first frame
+// is not kept waiting for three more window-sized buffers.
+void MainWindow::bufferGraphLayers()
+{
+    QCustomPlot *plot = ui->customPlot;
+    for (const QString &name : {QStringLiteral("selected"), QStringLiteral("overlay"), QStringLiteral("tracers")}) {
+        if (QCPLayer *layer = plot->layer(name))
+            layer->setMode(QCPLayer::lmBuffered);
+    }
+}
+
 void MainWindow::dropGraphs()
 {
     QCustomPlot *plot = ui->customPlot;
@@ -75,6 +88,7 @@ void MainWindow::setDataToPlot()
         return;
     }
 
+    bufferGraphLayers();
     savedConfigCrc = calcParamChecksum();
     savedLayoutCrc = calcLayoutSettingsChecksum();
     ui->spinBegin->setEnabled(true);

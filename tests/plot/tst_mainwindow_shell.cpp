@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -45,7 +47,7 @@ private slots:
     void signalsAndSlotsInTheirFixedOrder();
     void membersAfterConstruction();
     void createsTheWorkingFolders();
-    void plotLayersInOrderWithBuffers();
+    void plotLayersInOrderAndBufferedOnceThereAreGraphs();
     void plotLayoutRows();
     void defaultAxesAreTheFirstLayersAxes();
     void cursorItems();
@@ -214,7 +216,7 @@ void TestMainWindowShell::createsTheWorkingFolders()
     QVERIFY(QDir(work->path()).exists(QStringLiteral("Configs")));
 }
 
-void TestMainWindowShell::plotLayersInOrderWithBuffers()
+void TestMainWindowShell::plotLayersInOrderAndBufferedOnceThereAreGraphs()
 {
     MainWindow w;
     QCustomPlot *plot = child<QCustomPlot>(w, "customPlot");
@@ -222,9 +224,14 @@ void TestMainWindowShell::plotLayersInOrderWithBuffers()
     for (int i = 0; i < plot->layerCount(); ++i)
         names << plot->layer(i)->name();
     QCOMPARE(names, QStringList({"background", "grid", "main", "selected", "axes", "legend", "overlay", "tracers"}));
-    QCOMPARE(plot->layer(QStringLiteral("selected"))->mode(), QCPLayer::lmBuffered);
-    QCOMPARE(plot->layer(QStringLiteral("tracers"))->mode(), QCPLayer::lmBuffered);
-    QCOMPARE(plot->layer(QStringLiteral("overlay"))->mode(), QCPLayer::lmBuffered);
+    const QStringList own = {QStringLiteral("selected"), QStringLiteral("overlay"), QStringLiteral("tracers")};
+    // An empty plot draws everything into one buffer.
+    for (const QString &name : own)
+        QCOMPARE(plot->layer(name)->mode(), QCPLayer::lmLogical);
+    OwnedListPtr<LogParam> list(ParamFactory::makeHeapList({{1, 2, 3}}));
+    w.model->setParameters(list.get());
+    for (const QString &name : own)
+        QCOMPARE(plot->layer(name)->mode(), QCPLayer::lmBuffered);
     QCOMPARE(plot->layer(QStringLiteral("main"))->mode(), QCPLayer::lmLogical);
 }
 
@@ -329,8 +336,16 @@ void TestMainWindowShell::splittersAndParsBox()
     MainWindow w;
     auto *splitter2 = child<QSplitter>(w, "splitter_2");
     QCOMPARE(splitter2->sizes().value(1), 0);
-    QVERIFY(child<QSplitter>(w, "splitter")->styleSheet().contains(QStringLiteral(":/icons/icons/handle_v.png")));
-    QVERIFY(splitter2->styleSheet().contains(QStringLiteral(":/icons/icons/handle_h.png")));
+    // The grips come from small renditions of the large images, which stay in the
+    // resources.
+    QCOMPARE(child<QSplitter>(w, "splitter")->styleSheet(),
+             QStringLiteral("QSplitter::handle {image: url(:/icons/icons/splitter/handle_v.png);height: 15px;width: 8px;}"));
+    QCOMPARE(splitter2->styleSheet(),
+             QStringLiteral("QSplitter::handle {image: url(:/icons/icons/splitter/handle_h.png);height: 8px;width: 15px;}"));
+    QCOMPARE(QImage(QStringLiteral(":/icons/icons/splitter/handle_v.png")).size(), QSize(32, 74));
+    QCOMPARE(QImage(QStringLiteral(":/icons/icons/splitter/handle_h.png")).size(), QSize(74, 32));
+    QCOMPARE(QImageReader(QStringLiteral(":/icons/icons/handle_v.png")).size(), QSize(348, 800));
+    QCOMPARE(QImageReader(QStringLiteral(":/icons/icons/handle_h.png")).size(), QSize(800, 348));
     QWidget *holder = child<QWidget>(w, "widget");
     QCOMPARE(w.parsBox->parentWidget(), holder);
     QVERIFY(holder->layout()->indexOf(w.parsBox) >= 0);
