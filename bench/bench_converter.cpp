@@ -3,7 +3,9 @@
 // mode on the global thread pool, against converting the same files one after
 // another on one thread. Each conversion runs in a fresh process for its peak
 // memory; the outputs of both must be byte for byte the same apart from the time of
-// writing in their headers.
+// writing in their headers. Beside the target it prints what the machine itself
+// allows: as many independent one-thread processes as the pool has threads, on
+// the same files.
 #include "benchregistry.h"
 
 #include "converter/csdconvert.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
 #include <QSpinBox>
@@ -24,6 +27,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,6 +116,48 @@ QStringList inputFiles(const QString &in)
     return files;
 }
 
+// What this machine gives for the same work without a shared process: `processes`
+// one-thread children started at once, each converting its own share of the
+// files, against one child converting one share alone. Their speed-up is the
+// machine's own ceiling for a pool of that many threads (cores, memory and disk
+// shared, nothing else).
+double independentCeiling(const QStringList &files, int processes, const QString &root)
+{
+    const int share = files.size() / processes;
+    if (share < 1)
+        return -1;
+    QStringList ins, outs;
+    for (int p = 0; p < processes; ++p) {
+        ins << root + QStringLiteral("/share%1/in").arg(p);
+        outs << root + QStringLiteral("/share%1/out").arg(p);
+        QDir().mkpath(ins.last());
+        for (int i = 0; i < share; ++i) {
+            const QString from = files.at(p * share + i);
+            if (!QFile::link(from, ins.last() + QLatin1Char('/') + QFileInfo(from).fileName()))
+                return -1;
+        }
+    }
+    const ChildRun alone = runChild(QStringLiteral("child-converter-one"), ins.first(), outs.first());
+    if (alone.seconds < 0)
+        return -1;
+    std::vector<std::unique_ptr<QProcess>> children;
+    QElapsedTimer timer;
+    timer.start();
+    for (int p = 0; p < processes; ++p) {
+        QDir(outs.at(p)).removeRecursively();
+        QDir().mkpath(outs.at(p));
+        children.emplace_back(new QProcess);
+        children.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children.back()->start(benchExecutable(), {QStringLiteral("child-converter-one"), ins.at(p), outs.at(p)});
+    }
+    bool ok = true;
+    for (auto &child : children)
+        ok = child->waitForFinished(1200000) && child->exitCode() == 0 && ok;
+    const double wall = timer.nsecsElapsed() / 1e9;
+    QDir(root).removeRecursively();
+    return ok ? processes * alone.seconds / wall : -1;
+}
+
 int runConverterBench(const QStringList &args)
 {
     const int fileCount = args.value(0).isEmpty() ? defaultFiles : args.value(0).toInt();
@@ -148,6 +195,10 @@ int runConverterBench(const QStringList &args)
                 pool.peak / 1048576.0, pool.threads);
     std::printf("speed-up: %.2fx; target >= %.2fx (0.6 x threads): %s\n", speedUp, speedTarget,
                 speedUp >= speedTarget ? "met" : "NOT met");
+    const double ceiling = independentCeiling(inputFiles(in), pool.threads, folder.filePath(QStringLiteral("shares")));
+    if (ceiling > 0)
+        std::printf("this machine's ceiling: %d independent one-thread processes, %d files each, %.2fx\n",
+                    pool.threads, fileCount / pool.threads, ceiling);
     const double fileData = static_cast<double>(points) * channels * 8.0;
     const double memoryTarget = (pool.threads + 1) * fileData + 64.0 * 1048576.0;
     std::printf("peak RSS target <= %.1f MiB ((threads + 1) x %.1f MiB of samples + 64 MiB): %s\n",
