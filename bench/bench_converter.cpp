@@ -2,10 +2,10 @@
 // channels each, Tektronix-style CSV) converted by the converter window in sequence
 // mode on the global thread pool, against converting the same files one after
 // another on one thread. Each conversion runs in a fresh process for its peak
-// memory; the outputs of both must be byte for byte the same apart from the time of
-// writing in their headers. Beside the target it prints what the machine itself
-// allows: as many independent one-thread processes as the pool has threads, on
-// the same files.
+// memory, three times each in turns (medians); the outputs of both must be byte for
+// byte the same apart from the time of writing in their headers. Beside the target
+// it prints what the machine itself allows: as many independent one-thread
+// processes as the pool has threads, on the same files.
 #include "benchregistry.h"
 
 #include "converter/csdconvert.h"
@@ -26,6 +26,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -35,6 +36,7 @@ namespace {
 constexpr int defaultFiles = 16;
 constexpr int defaultPoints = 1000000;
 constexpr int channels = 4;
+constexpr int runs = 3;
 
 bool generate(const QString &path, int points)
 {
@@ -85,6 +87,16 @@ ChildRun runChild(const QString &mode, const QString &in, const QString &out)
     run.peak = fields.at(1).toLongLong();
     run.threads = fields.at(2).toInt();
     return run;
+}
+
+// The median time of runs of one kind, with the largest peak of them.
+ChildRun medianRun(std::vector<ChildRun> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const ChildRun &a, const ChildRun &b) { return a.seconds < b.seconds; });
+    ChildRun result = runs[runs.size() / 2];
+    for (const ChildRun &run : runs)
+        result.peak = std::max(result.peak, run.peak);
+    return result;
 }
 
 // The outputs without their TIME/DATE line, hashed file by file.
@@ -177,19 +189,29 @@ int runConverterBench(const QStringList &args)
     }
     std::printf("inputs: %d x %.1f MB\n", fileCount, QFile(first).size() / 1e6);
 
-    const ChildRun one = runChild(QStringLiteral("child-converter-one"), in, out);
-    const QStringList oneDigests = outputDigests(out);
-    const ChildRun pool = runChild(QStringLiteral("child-converter-sequence"), in, out);
-    const QStringList poolDigests = outputDigests(out);
-    if (one.seconds < 0 || pool.seconds < 0) {
-        std::printf("a conversion failed in its child process\n");
-        return 1;
+    // The two kinds take turns; the outputs are compared after their first runs.
+    std::vector<ChildRun> ones, pools;
+    QStringList oneDigests, poolDigests;
+    for (int run = 0; run < runs; ++run) {
+        ones.push_back(runChild(QStringLiteral("child-converter-one"), in, out));
+        if (run == 0)
+            oneDigests = outputDigests(out);
+        pools.push_back(runChild(QStringLiteral("child-converter-sequence"), in, out));
+        if (run == 0)
+            poolDigests = outputDigests(out);
+        if (ones.back().seconds < 0 || pools.back().seconds < 0) {
+            std::printf("a conversion failed in its child process\n");
+            return 1;
+        }
     }
+    const ChildRun one = medianRun(ones);
+    const ChildRun pool = medianRun(pools);
     const bool same = oneDigests.size() == fileCount && oneDigests == poolDigests;
     std::printf("outputs: %d files, %s\n", poolDigests.size(), same ? "the same from both" : "DIFFERENT");
 
     const double speedUp = one.seconds / pool.seconds;
     const double speedTarget = 0.6 * pool.threads;
+    std::printf("median of %d runs each, the largest peak:\n", runs);
     std::printf("one thread:        %7.3f s  peak RSS %7.1f MiB\n", one.seconds, one.peak / 1048576.0);
     std::printf("sequence mode:     %7.3f s  peak RSS %7.1f MiB (%d pool threads)\n", pool.seconds,
                 pool.peak / 1048576.0, pool.threads);
