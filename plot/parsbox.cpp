@@ -88,43 +88,43 @@ void ParsBox::rebuildTableView()
 
 void ParsBox::fillAsBits()
 {
-    filling = true;
-    bool placed = false;
-    const int items = numItems();
-    const bool vertical = ui->tableOrientationBox->currentIndex() == orientationVertical;
-    for (int j = 0; j < items; ++j) {
-        const int bit = (value >> j) & 1;
-        const QString label = QStringLiteral("Bit%1").arg(j);
-        if (vertical)
-            placed |= fillCellAt(2 * (j / count), j % count, label, bit);
-        else
-            placed |= fillCellAt(j % count, 2 * (j / count), label, bit);
-    }
-    filling = false;
-    if (placed)
-        resizeToContents();
+    fillItems(QStringLiteral("Bit"), 1);
 }
 
 void ParsBox::fillAsBytes()
 {
-    filling = true;
+    fillItems(QStringLiteral("Byte"), 8);
+}
+
+// Item j of a template is `bits` bits of the value from bit bits x j, labelled with
+// the name and j; the cells are sized once, after the last pair.
+void ParsBox::fillItems(const QString &name, int bits)
+{
     bool placed = false;
     const int items = numItems();
+    const int mask = (1 << bits) - 1;
     const bool vertical = ui->tableOrientationBox->currentIndex() == orientationVertical;
     for (int j = 0; j < items; ++j) {
-        const int byte = (value >> (8 * j)) & 0xFF;
-        const QString label = QStringLiteral("Byte%1").arg(j);
+        const int number = (value >> (bits * j)) & mask;
+        const QString label = name + QString::number(j);
         if (vertical)
-            placed |= fillCellAt(2 * (j / count), j % count, label, byte);
+            placed |= placePair(2 * (j / count), j % count, label, number);
         else
-            placed |= fillCellAt(j % count, 2 * (j / count), label, byte);
+            placed |= placePair(j % count, 2 * (j / count), label, number);
     }
-    filling = false;
     if (placed)
         resizeToContents();
 }
 
 bool ParsBox::fillCellAt(int row, int column, const QString &label, int number)
+{
+    if (!placePair(row, column, label, number))
+        return false;
+    resizeToContents();
+    return true;
+}
+
+bool ParsBox::placePair(int row, int column, const QString &label, int number)
 {
     QTableWidget *view = ui->parsView;
     const bool vertical = ui->tableOrientationBox->currentIndex() == orientationVertical;
@@ -135,8 +135,6 @@ bool ParsBox::fillCellAt(int row, int column, const QString &label, int number)
         return false;
     view->setItem(row, column, new QTableWidgetItem(label));
     view->setItem(valueRow, valueColumn, new QTableWidgetItem(QString::number(number)));
-    if (!filling)
-        resizeToContents();
     return true;
 }
 

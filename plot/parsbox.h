@@ -29,9 +29,10 @@ public:
     Ui_ParsBox *ui = nullptr;
 
 private:
+    void fillItems(const QString &name, int bits);
+    // fillCellAt without sizing the cells.
+    bool placePair(int row, int column, const QString &label, int number);
     void resizeToContents();
-    // While a whole template is filled, the cells are sized once at its end.
-    bool filling = false;
 
 private slots:
     void on_columnRowCount_valueChanged(int newCount);
