@@ -25,20 +25,20 @@ QString detectDelimiter(const QString &line, int &count)
 
 namespace {
 
-// Whether the cell reads as a number, exactly as NumberParse::toDouble reads it, but
-// without making a string of it in the common cases: a name cannot be a number when
-// its first character after blanks is a letter other than those of "inf" and "nan",
-// and a short ASCII cell is read from its bytes. A wide head has many such cells.
-bool isBlank(char c)
+// A space or a control character from tab to carriage return.
+bool isBlank(ushort c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Whether the cell reads as a number, exactly as NumberParse::toDouble reads it, but
+// without making a string of it in the common cases: a name cannot be a number when
+// its first character after blanks is a letter other than those of "inf" and "nan",
+// and a short ASCII cell is read from its bytes. A wide head has many such cells.
 bool isNumberCell(const QChar *cell, int size)
 {
     int first = 0;
-    while (first < size
-           && (cell[first] == QLatin1Char(' ') || (cell[first] >= QLatin1Char('\t') && cell[first] <= QLatin1Char('\r'))))
+    while (first < size && isBlank(cell[first].unicode()))
         ++first;
     if (first == size)
         return false;
