@@ -50,21 +50,20 @@ bool ExportSink::flush()
         }
     }
     used = 0;
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (error || !file)
+        return !error;
     // A file device keeps small writes in a buffer of its own, which QSaveFile::commit
     // writes without telling of a failure: it is written, and checked, here. A flush
     // cut short leaves the rest buffered; the second one writes it or says why not.
-    if (!error) {
-        if (auto *file = qobject_cast<QFileDevice *>(&device)) {
-            if (!file->flush() && !file->flush())
-                error = true;
-            else {
-                const qint64 end = file->pos();
-                if (end - writtenBack >= writeBackStep) {
-                    startWriteBack(file->handle(), writtenBack, end - writtenBack);
-                    writtenBack = end;
-                }
-            }
-        }
+    if (!file->flush() && !file->flush()) {
+        error = true;
+        return false;
     }
-    return !error;
+    const qint64 end = file->pos();
+    if (end - writtenBack >= writeBackStep) {
+        startWriteBack(file->handle(), writtenBack, end - writtenBack);
+        writtenBack = end;
+    }
+    return true;
 }
