@@ -7,35 +7,36 @@
 
 namespace ScanInputs {
 
-// A Tektronix CSV re-saved with CR line ends: no LF in the whole file.
-inline QByteArray crOnlyOscillogram(int bytes)
+// Appends time and value samples, each between `before` and `after`, until `out`
+// holds at least `bytes` bytes.
+inline QByteArray appendSamples(QByteArray out, int bytes, const char *before, const char *after)
 {
-    QByteArray out = "Model,MDO3024\rFirmware Version,1.26\r\rWaveform Type,ANALOG\rPoint Format,Y\r"
-                     "Horizontal Units,s\rHorizontal Scale,0.0002\rSample Interval,4e-09\r"
-                     "Record Length,2500000\rGating,0.0% to 100.0%\r\rTIME,CH1\r";
     for (int i = 0; out.size() < bytes; ++i) {
+        out += before;
         out += QByteArray::number(-1e-3 + i * 4e-9, 'e', 7);
         out += ',';
         out += QByteArray::number((i % 200) * 0.02 - 2.0, 'f', 2);
-        out += '\r';
+        out += after;
     }
     return out;
+}
+
+// A Tektronix CSV re-saved with CR line ends: no LF in the whole file.
+inline QByteArray crOnlyOscillogram(int bytes)
+{
+    return appendSamples("Model,MDO3024\rFirmware Version,1.26\r\rWaveform Type,ANALOG\rPoint Format,Y\r"
+                         "Horizontal Units,s\rHorizontal Scale,0.0002\rSample Interval,4e-09\r"
+                         "Record Length,2500000\rGating,0.0% to 100.0%\r\rTIME,CH1\r",
+                         bytes, "", "\r");
 }
 
 // An older Tektronix point list (label, value, unit, time, value, trailing ',')
 // re-saved with CR line ends: its one line holds numbers between the CRs.
 inline QByteArray crOnlyPointList(int bytes)
 {
-    QByteArray out = "Record Length,2.500000e+03,Points,-0.000500000000,0.00240,\r"
-                     "Sample Interval,4.000000e-07,s,-0.000499600000,0.00240,\r";
-    for (int i = 0; out.size() < bytes; ++i) {
-        out += ",,,";
-        out += QByteArray::number(-1e-3 + i * 4e-9, 'e', 7);
-        out += ',';
-        out += QByteArray::number((i % 200) * 0.02 - 2.0, 'f', 2);
-        out += ",\r";
-    }
-    return out;
+    return appendSamples("Record Length,2.500000e+03,Points,-0.000500000000,0.00240,\r"
+                         "Sample Interval,4.000000e-07,s,-0.000499600000,0.00240,\r",
+                         bytes, ",,,", ",\r");
 }
 
 // One line of `cells` cells "a" and no data line.
