@@ -10,7 +10,7 @@ class QIODevice;
 class LogParam;
 struct ConfigEntry;
 
-// The widget-free core of the config, view and dictionary files .
+// The widget-free core of the config, view and dictionary files.
 // FileOperations wraps it with the message boxes, settings and status line.
 namespace ConfigFile {
 

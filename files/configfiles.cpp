@@ -1,4 +1,4 @@
-// Config, view and dictionary files : the FileOperations members that
+// Config, view and dictionary files: the FileOperations members that
 // wrap the widget-free core of files/configfile with the message boxes, settings and
 // status. Every writer goes through a QSaveFile, so a failed write leaves the old
 // file as it was; a failure shows the open-failure box with the file's error text,

@@ -1,4 +1,4 @@
-// LeCroy channel merge : FileOperations::mergeLecroy wraps the widget-free
+// LeCroy channel merge: FileOperations::mergeLecroy wraps the widget-free
 // core of files/lecroymerger with the file layer's progress dialog. Like the other
 // long loops, the merge polls the cancel flag once per row: a Cancel clears the flag, discards the
 // partial output and returns LecroyMerger::Cancelled (252).

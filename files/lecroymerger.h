@@ -10,7 +10,7 @@
 class QFile;
 class ProgressPoll;
 
-// The widget-free core of the LeCroy channel merge : joins the channel
+// The widget-free core of the LeCroy channel merge: joins the channel
 // files C<1-4><name>.dat of one capture into "ALL_" + name + ".dat" beside the first
 // input. FileOperations::mergeLecroy wraps it with the progress dialog and the cancel
 // flag.

@@ -87,7 +87,7 @@ public:
         ParamList params;
     };
 
-    // Lines of the head (the Part of the file the layout is taken from), and the bytes
+    // Lines of the head (the start of the file the layout is taken from), and the bytes
     // they may take at most: well above any real header, far below a whole large file.
     static constexpr int headLines = 100;
     static constexpr int defaultHeadLimit = 16 << 20;
