@@ -110,10 +110,16 @@ class TestOscillograms : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false")); }
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false"));
+        // The digests hold the date cells' seconds, taken in UTC.
+        qputenv("TZ", "UTC");
+    }
 
     void scopeLayouts_data();
     void scopeLayouts();
+    void lecroyBlockPastTheHeadLines();
     void textFilesReadAsBefore();
 };
 
@@ -178,6 +184,37 @@ void TestOscillograms::scopeLayouts()
         QCOMPARE(p->keysInMsec, keysInMsec);
         QCOMPARE(p->nSamples(), p->count);
     }
+}
+
+// A sequence capture of 300 segments: its column line comes long after the lines the
+// layout is otherwise taken from.
+void TestOscillograms::lecroyBlockPastTheHeadLines()
+{
+    QByteArray bytes("LECROYWR640Zi\t640\tWaveform\r\nSegments\t300\tSegmentSize\t2\r\n"
+                     "Segment\tTrigTime\tTimeSinceSegment1\r\n");
+    for (int k = 1; k <= 300; ++k)
+        bytes += "#" + QByteArray::number(k) + "\t08-Nov-2019 23:15:25\t" + QByteArray::number(k * 1e-3) + "\r\n";
+    bytes += "Time\tAmpl\r\n";
+    QVector<double> expected;
+    for (int k = 0; k < 300; ++k) {
+        bytes += "1e-006\t" + QByteArray::number(k) + "\r\n2e-006\t0.5\r\n";
+        expected << k << 0.5;
+    }
+    TestWorkDir work;
+    FileOperations files;
+    files.batchMode = true;
+    const QVector<LogParam *> *list = files.open(work.write(QStringLiteral("sequence.dat"), bytes), 7);
+    QVERIFY(list);
+    QCOMPARE(names(*list), QStringList{"Ampl"});
+    QCOMPARE(columns(*list), Columns{expected});
+    QCOMPARE(list->first()->keyOffset, 1e-6);
+    QCOMPARE(list->first()->keyStep, 2e-6 - 1e-6);
+
+    // A title without the column line: read from the start, as any log is.
+    list = files.open(work.write(QStringLiteral("volts.dat"), "LECROY ASCII\r\nTime Volts\r\n0 1\r\n1 2\r\n"), 7);
+    QVERIFY(list);
+    QCOMPARE(names(*list), QStringList{"Volts"});
+    QCOMPARE(columns(*list), (Columns{{1, 2}}));
 }
 
 void TestOscillograms::textFilesReadAsBefore()
