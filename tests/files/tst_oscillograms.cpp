@@ -11,6 +11,7 @@
 #include "files/fileoperations.h"
 
 #include "../converter/converterfiles.h"
+#include "paramcolumns.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -22,7 +23,6 @@
 
 #include <cstring>
 
-using Columns = QList<QVector<double>>;
 
 namespace {
 
@@ -86,22 +86,6 @@ QStringList textFiles(const TestWorkDir &work, QStringList &labels)
     labels << QStringLiteral("generated/tek4x20.csv") << QStringLiteral("generated/tek1x3.csv")
            << QStringLiteral("generated/C1lecroy.dat");
     return paths;
-}
-
-QStringList names(const QVector<LogParam *> &params)
-{
-    QStringList out;
-    for (const LogParam *p : params)
-        out << p->name;
-    return out;
-}
-
-Columns columns(const QVector<LogParam *> &params)
-{
-    Columns out;
-    for (const LogParam *p : params)
-        out << QVector<double>(p->samples.begin(), p->samples.end());
-    return out;
 }
 
 } // namespace
