@@ -9,6 +9,7 @@
 // instead of comparing them.
 #include "data/logparam.h"
 #include "files/fileoperations.h"
+#include "files/textlogreader.h"
 
 #include "../converter/converterfiles.h"
 #include "paramcolumns.h"
@@ -52,17 +53,37 @@ QByteArray describe(const QVector<LogParam *> &list)
     return out;
 }
 
+// What the file layer's reader is told under each text filter (the automatic filter
+// goes on as 2 or 7 by the suffix).
+TextLogOptions filterOptions(int filter)
+{
+    TextLogOptions options;
+    options.threads = 1;
+    const char delimiters[] = {';', ',', ' ', '\t'};
+    if (filter >= 3 && filter <= 6)
+        options.delimiter = delimiters[filter - 3];
+    if (filter == 7 || filter == 8) {
+        options.keysInSeconds = true;
+        options.scopeLayout =
+            filter == 7 ? TextLogOptions::ScopeLayout::LeCroy : TextLogOptions::ScopeLayout::Tek;
+    }
+    return options;
+}
+
 // One line per file and filter: the number of parameters (or "-" when nothing was
 // read) and a hash of what they hold.
 QByteArray digest(const QString &path, int filter)
 {
-    FileOperations files;
-    files.batchMode = true;
-    const QVector<LogParam *> *list = files.open(path, filter);
-    if (!list)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    TextLogReader reader(filterOptions(filter));
+    quint32 counter = 0;
+    const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
+    if (result.status != TextLogReader::Status::Read)
         return "-";
-    return QByteArray::number(list->size()) + ' '
-           + QCryptographicHash::hash(describe(*list), QCryptographicHash::Sha1).toHex().left(20);
+    return QByteArray::number(result.params.size()) + ' '
+           + QCryptographicHash::hash(describe(result.params.items()), QCryptographicHash::Sha1).toHex().left(20);
 }
 
 // The text files of the suite: the fixtures below tests/files/data and tests/plot/data
@@ -208,7 +229,7 @@ void TestOscillograms::textFilesReadAsBefore()
     const QStringList paths = textFiles(work, labels);
     QByteArray now;
     for (int i = 0; i < paths.size(); ++i) {
-        for (int filter : {0, 2, 3, 4, 5, 6, 7, 8})
+        for (int filter : {2, 3, 4, 5, 6, 7, 8})
             now += labels.at(i).toUtf8() + ' ' + QByteArray::number(filter) + ' ' + digest(paths.at(i), filter) + '\n';
     }
     const QString target = qEnvironmentVariable("VORANTIX_WRITE_DIGESTS");

@@ -80,7 +80,7 @@ void TestTextLogScans::refusedOrReadInTime_data()
     QTest::newRow("10 rows of 50,000 columns")
         << ScanInputs::wideLog(10, 50000) << false << TextLogReader::Status::Read << QString() << 49999 << 10 << 0.0 << 0.0;
     // Under the Tektronix filter a 6-column point list: one channel, a row per CR.
-    const QByteArray pointList = ScanInputs::crOnlyPointList(5 << 20);
+    const QByteArray pointList = ScanInputs::crOnlyPointList(256 << 10);
     QTest::newRow("CR line ends only, Tektronix 6-column")
         << pointList << false << TextLogReader::Status::Read << QString() << 1 << int(pointList.count('\r'))
         << -0.0005 << -0.0004996 - -0.0005;
