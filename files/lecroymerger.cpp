@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,51 @@ QString readLine(QFile &file, bool &failed)
     return CodePage::decode(bytes);
 }
 
+// Passes over the block of an input that is a LeCroy export, its column line
+// included, and returns the bytes passed over. Any other input, or an export whose
+// column line is not found within the bound, stays at its start (0).
+qint64 passExportHeader(QFile &file, bool &failed)
+{
+    const QByteArray start = file.peek(9);
+    if (!isExportTitle(start.constData(), start.constData() + start.size()))
+        return 0;
+    qint64 taken = 0;
+    while (taken < exportHeaderLimit) {
+        const QByteArray line = file.readLine(exportHeaderLimit - taken);
+        if (file.error() != QFileDevice::NoError || (line.isEmpty() && !file.atEnd())) {
+            failed = true;
+            return 0;
+        }
+        if (line.isEmpty())
+            break;
+        const bool title = taken == 0;
+        taken += line.size();
+        if (!title && line.endsWith('\n') && isExportColumnLine(line.constData(), line.constData() + line.size() - 1))
+            return taken;
+    }
+    if (!file.seek(0))
+        failed = true;
+    return 0;
+}
+
 } // namespace
+
+bool isExportTitle(const char *begin, const char *end)
+{
+    static const char bom[] = "\xef\xbb\xbf";
+    if (end - begin >= 3 && std::memcmp(begin, bom, 3) == 0)
+        begin += 3;
+    return end - begin >= 6 && std::memcmp(begin, "LECROY", 6) == 0;
+}
+
+bool isExportColumnLine(const char *begin, const char *end)
+{
+    while (end > begin && (end[-1] == '\r' || end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (end - begin != 9 || std::memcmp(begin, "Time", 4) != 0 || std::memcmp(begin + 5, "Ampl", 4) != 0)
+        return false;
+    return begin[4] == ' ' || begin[4] == '\t' || begin[4] == ',';
+}
 
 bool matchChannelFile(const QString &fileName, QString *channel, QString *name)
 {
@@ -103,6 +148,7 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
 
     QString header = QStringLiteral("TIME");
     QString label;
+    qint64 firstPassed = 0;
     std::vector<std::unique_ptr<QFile>> files;
     for (int i = 0; i < inputs.size(); ++i) {
         const QString &path = inputs.at(i);
@@ -116,6 +162,14 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
             qCDebug(lcFiles) << "Не удалось открыть файл для чтения:" << path;
             return InputNotOpened;
         }
+        bool headerFailed = false;
+        const qint64 passed = passExportHeader(*file, headerFailed);
+        if (headerFailed) {
+            qCDebug(lcFiles) << "Не удалось прочитать файл:" << path << file->errorString();
+            return InputNotOpened;
+        }
+        if (i == 0)
+            firstPassed = passed;
         files.push_back(std::move(file));
     }
 
@@ -137,7 +191,7 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
 
     writeLine(header);
     QFile &first = *files.front();
-    qint64 bytesRead = 0;
+    qint64 bytesRead = firstPassed;
     bool readFailed = false;
     while (!writeFailed && !first.atEnd()) {
         if (hooks.progress && hooks.progress->cancelled()) {

@@ -51,11 +51,24 @@ QStringList captureChannelFiles(const QString &chosenPath);
 // ".dat" (name empty when the first input's name does not match the pattern).
 QString outputPathFor(const QStringList &inputs);
 
+// A LeCroy ASCII waveform export opens with a title line that begins "LECROY" (after
+// a UTF-8 byte-order mark, if any) and a block describing the capture and its
+// segments, up to its column line: "Time", one blank, tab or comma, "Ampl" (the
+// line end and blanks after it aside). The rows after it are time and value, the
+// segments one after the other. Both tests take a line's bytes without its LF.
+bool isExportTitle(const char *begin, const char *end);
+bool isExportColumnLine(const char *begin, const char *end);
+// Bytes the block may take at most, title and column line included; an export
+// whose column line comes later is read as it stands.
+constexpr int exportHeaderLimit = 16 << 20;
+
 // Time and value of one input line (split at every single blank, empty parts kept;
 // both empty when there are fewer than two parts).
 void splitLine(const QString &line, QString *time, QString *value);
 
-// The merge. The output path is stored in outputPath before any file is opened
+// The merge. Each input that is a LeCroy export has its block up to and including
+// the column line passed over, so that its rows are merged as those of a plain
+// channel file. The output path is stored in outputPath before any file is opened
 // (so it is set for every code but NoInputs). Inputs are opened before the output
 // is created; the output goes through a QSaveFile, committed only when complete, so
 // no partial or empty output is left behind on any failure or cancel. A read error

@@ -104,7 +104,14 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
         files.createProgressDialog(QStringLiteral("Чтение файла \"%1\"...").arg(file.fileName())));
     ProgressPoll progress = interactiveProgress(files.cancelRequested, dialog);
 
-    TextLogReader reader(options);
+    // The LeCroy filter reads with the format word "lecroy"; the Tektronix filter is
+    // the other one whose keys are seconds.
+    TextLogOptions readOptions = options;
+    if (format == QLatin1String("lecroy"))
+        readOptions.scopeLayout = TextLogOptions::ScopeLayout::LeCroy;
+    else if (options.keysInSeconds)
+        readOptions.scopeLayout = TextLogOptions::ScopeLayout::Tek;
+    TextLogReader reader(readOptions);
     TextLogReader::Result result = reader.read(file, files.configEntries, &progress, files.pointCounter);
     dialog.reset();
     if (result.status == TextLogReader::Status::Cancelled) {

@@ -71,9 +71,9 @@ TextLogReader::Result TextLogReader::read(QIODevice &device, const QVector<Confi
             utf8.setData(wide ? wide->toUnicode(wideBytes).toUtf8() : QByteArray());
             wideBytes.clear();
             utf8.open(QIODevice::ReadOnly);
-            return readDevice(utf8, config, progress, pointCounter);
+            return readLines(utf8, config, progress, pointCounter);
         }
-        return readDevice(device, config, progress, pointCounter);
+        return readLines(device, config, progress, pointCounter);
     } catch (const std::bad_alloc &) {
     } catch (const std::length_error &) {
     }
@@ -89,14 +89,18 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     Result result;
     Head head;
     Layout layout;
+    bool tekColumns = false;
     result.status = readHead(device, head, layout, result.deviceError);
     if (result.status == Status::Read) {
         chooseCodePage(head);
-        result.status = detectDelimiter(head, layout);
+        // A Tektronix 6-column file gives its layout itself: no detection.
+        tekColumns = takeTekColumns(head, layout);
+        if (!tekColumns)
+            result.status = detectDelimiter(head, layout);
     }
-    if (result.status == Status::Read)
+    if (result.status == Status::Read && !tekColumns)
         result.status = findDataStart(head, layout);
-    if (result.status == Status::Read)
+    if (result.status == Status::Read && !tekColumns)
         result.status = takeLayout(layout);
     if (result.status != Status::Read) {
         pending.clear();

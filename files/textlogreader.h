@@ -54,6 +54,11 @@ struct TextLogOptions
     char delimiter = 0;
     // A plain log's time column holds seconds (oscillograms), not milliseconds.
     bool keysInSeconds = false;
+    // The oscilloscope whose own file layout the chosen filter names: a LeCroy ASCII
+    // export's header block ahead of its "Time Ampl" line is passed over; a Tektronix
+    // TDS/TBS 6-column file is read as time (column D) and one channel (column E).
+    enum class ScopeLayout { None, LeCroy, Tek };
+    ScopeLayout scopeLayout = ScopeLayout::None;
 };
 
 // Reads a delimited text log into one parameter per data column. Widget-free: the
@@ -120,8 +125,9 @@ private:
     // The first lines of the file, as bytes and decoded.
     struct Head
     {
+        int start = 0;    // where the head's first line begins in `pending` (past a LeCroy header block)
         int end = 0;      // bytes of `pending` that the head's lines take
-        int bom = 0;
+        int bom = 0;      // bytes before the head's first line (a byte-order mark or the block passed over)
         bool firstLineCut = false; // the byte bound ends inside the first line
         QStringList lines;
     };
@@ -180,11 +186,19 @@ private:
         }
     };
 
+    // A device whose only line ends are CR is read as if they were LF.
+    Result readLines(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
+                     quint32 &pointCounter);
     Result readDevice(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
                       quint32 &pointCounter);
 
     // The head analysis, step by step.
     Status readHead(QIODevice &device, Head &head, Layout &layout, QString &deviceError);
+    // The oscilloscope layouts (textlogreader_scope.cpp). A LeCroy export's bytes up to
+    // its column line go into `pending` and the head starts at that line; a Tektronix
+    // 6-column head gives the whole layout (false: not that shape).
+    Status passLecroyHeader(QIODevice &device, Head &head, QString &deviceError);
+    bool takeTekColumns(const Head &head, Layout &layout) const;
     // The code page of the cells, and the head's lines decoded.
     void chooseCodePage(Head &head);
     Status detectDelimiter(const Head &head, Layout &layout) const;

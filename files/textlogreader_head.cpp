@@ -38,16 +38,35 @@ TextLogReader::Status TextLogReader::readHead(QIODevice &device, Head &head, Lay
 {
     layout.size = device.size();
     pending.clear();
+    head.start = 0;
+    if (options.scopeLayout == TextLogOptions::ScopeLayout::LeCroy) {
+        const Status passed = passLecroyHeader(device, head, deviceError);
+        if (passed != Status::Read)
+            return passed;
+    }
     // The head: the first lines, read in blocks, at most `headLimit` bytes of them;
     // what is read beyond them stays in `pending` for the row pass. Each block is
     // searched for line feeds once, from where the search stopped before.
+    const int start = head.start;
     int lines = 0;
-    int lastLineEnd = 0;
-    int scanned = 0;
+    int lastLineEnd = start;
+    int scanned = start;
     bool complete = false;
     bool atEnd = false;
     std::vector<char> block(static_cast<size_t>(qMin(blockSize, 1 << 20)));
-    while (!complete && !atEnd && pending.size() < headLimit) {
+    for (;;) {
+        while (!complete) {
+            const int nl = pending.indexOf('\n', scanned);
+            if (nl < 0 || nl - start >= headLimit) {
+                scanned = pending.size();
+                break;
+            }
+            scanned = nl + 1;
+            lastLineEnd = scanned;
+            complete = ++lines == headLines;
+        }
+        if (complete || pending.size() - start >= headLimit)
+            break;
         const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
         if (n < 0) {
             deviceError = device.errorString();
@@ -58,23 +77,13 @@ TextLogReader::Status TextLogReader::readHead(QIODevice &device, Head &head, Lay
             break;
         }
         pending.append(block.data(), static_cast<int>(n));
-        while (!complete) {
-            const int nl = pending.indexOf('\n', scanned);
-            if (nl < 0 || nl >= headLimit) {
-                scanned = pending.size();
-                break;
-            }
-            scanned = nl + 1;
-            lastLineEnd = scanned;
-            complete = ++lines == headLines;
-        }
     }
     layout.restPosition = device.isSequential() ? -1 : device.pos();
     // At the end of the file its last line counts even without a line end; where the
     // byte bound stops the head, only its whole lines do.
     head.end = complete || !atEnd ? lastLineEnd : pending.size();
-    head.firstLineCut = !complete && !atEnd && lastLineEnd == 0;
-    head.bom = qMin(head.end, CodePage::bomLength(pending.left(4)));
+    head.firstLineCut = !complete && !atEnd && lastLineEnd == start;
+    head.bom = start > 0 ? start : qMin(head.end, CodePage::bomLength(pending.left(4)));
     return Status::Read;
 }
 
@@ -88,7 +97,7 @@ void TextLogReader::chooseCodePage(Head &head)
         codec = QTextCodec::codecForName("UTF-8");
     else
         codec = CodePage::codec();
-    head.lines = decodeLines(pending.left(head.end), headLines);
+    head.lines = decodeLines(pending.mid(head.start, head.end - head.start), headLines);
 }
 
 TextLogReader::Status TextLogReader::detectDelimiter(const Head &head, Layout &layout) const

@@ -72,6 +72,7 @@ private slots:
     void tabIsNoSeparator();
     void valuesCopiedAsText();
     void channelsOneAndThree();
+    void exportsMergeAsTheirRows();
     void firstNameNotMatching();
     void emptyListReturns255();
     void missingInputReturns253WithoutOutput();
@@ -176,6 +177,31 @@ void TestLecroyMerge::mergesTwoChannels()
     // Nothing but the inputs and the output in the folder (no temporary file left).
     QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("ALL_run.dat"), QStringLiteral("C1run.dat"), QStringLiteral("C2run.dat")}));
+}
+
+// Two channels saved by the scope as ASCII exports, each with its header block, merge
+// into the file that their rows alone give.
+void TestLecroyMerge::exportsMergeAsTheirRows()
+{
+    QStringList exports;
+    QStringList rowsOnly;
+    const QStringList fixtures{QStringLiteral("lecroy_ascii_space.dat"), QStringLiteral("lecroy_ascii_space_ch2.dat")};
+    for (int c = 0; c < fixtures.size(); ++c) {
+        const QByteArray bytes = TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixtures.at(c)));
+        const QString name = QStringLiteral("C%1cap.dat").arg(c + 1);
+        exports << work->write(QStringLiteral("export/") + name, bytes);
+        const QByteArray columnLine("Time Ampl\r\n");
+        QVERIFY(bytes.contains(columnLine));
+        rowsOnly << work->write(QStringLiteral("rows/") + name, bytes.mid(bytes.indexOf(columnLine) + columnLine.size()));
+    }
+    QString fromExports;
+    QString fromRows;
+    QCOMPARE(LecroyMerger::merge(exports, fromExports), 0);
+    QCOMPARE(LecroyMerger::merge(rowsOnly, fromRows), 0);
+    QCOMPARE(TestWorkDir::read(fromExports), TestWorkDir::read(fromRows));
+    QCOMPARE(TestWorkDir::read(fromExports),
+             QByteArray("TIME;C1;C2\r\n-2.5e-006;0.00218448;0.5\r\n-2.4e-006;-0.0015625;0.75\r\n"
+                        "-2.3e-006;0.125;-1\r\n-2.2e-006;1.5;-1.25\r\n"));
 }
 
 void TestLecroyMerge::shorterFurtherInputGivesEmptyValue()

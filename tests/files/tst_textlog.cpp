@@ -6,6 +6,7 @@
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
+#include "paramcolumns.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -15,7 +16,6 @@
 
 #include <memory>
 
-using Columns = QList<QVector<double>>;
 Q_DECLARE_METATYPE(TextLogReader::Status)
 
 namespace {
@@ -61,22 +61,6 @@ Outcome readFixture(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return Outcome();
     return readFrom(file);
-}
-
-QStringList names(const QVector<LogParam *> &params)
-{
-    QStringList out;
-    for (const LogParam *p : params)
-        out << p->name;
-    return out;
-}
-
-Columns columns(const QVector<LogParam *> &params)
-{
-    Columns out;
-    for (const LogParam *p : params)
-        out << QVector<double>(p->samples.begin(), p->samples.end());
-    return out;
 }
 
 QByteArray cp1251(const QString &text)

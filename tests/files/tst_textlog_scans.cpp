@@ -62,21 +62,28 @@ void TestTextLogScans::refusedOrReadInTime_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
+    // A one-channel oscillogram's first two times, in seconds.
+    QTest::addColumn<double>("keyOffset");
+    QTest::addColumn<double>("keyStep");
 
     const QString noData = QStringLiteral("Данные не обнаружены в файле. Код ошибки: -1");
+    // CR is the line end of a file without LF: the TIME,CH1 header and a row per CR.
+    const QByteArray crOnly = ScanInputs::crOnlyOscillogram(5 << 20);
+    const int crRows = crOnly.mid(crOnly.indexOf("TIME,CH1\r") + 9).count('\r');
     QTest::newRow("5 MB with CR line ends only")
-        << ScanInputs::crOnlyOscillogram(5 << 20) << false << TextLogReader::Status::NoDataLine << noData << 0 << 0;
+        << crOnly << false << TextLogReader::Status::Read << QString() << 1 << crRows << -1e-3
+        << QByteArray::number(-1e-3 + 4e-9, 'e', 7).toDouble() - -1e-3;
     QTest::newRow("one line of 20,000 cells, no data")
-        << ScanInputs::cellsWithoutData(20000) << false << TextLogReader::Status::NoDataLine << noData << 0 << 0;
+        << ScanInputs::cellsWithoutData(20000) << false << TextLogReader::Status::NoDataLine << noData << 0 << 0 << 0.0 << 0.0;
     QTest::newRow("change log of 6,000 sparse columns")
-        << ScanInputs::sparseChangeLog(6000, 2) << true << TextLogReader::Status::Read << QString() << 6000 << 3;
+        << ScanInputs::sparseChangeLog(6000, 2) << true << TextLogReader::Status::Read << QString() << 6000 << 3 << 0.0 << 0.0;
     QTest::newRow("10 rows of 50,000 columns")
-        << ScanInputs::wideLog(10, 50000) << false << TextLogReader::Status::Read << QString() << 49999 << 10;
-    // Numbers between the CRs make the one line a data row; its header is generated
-    // with one column per ','.
+        << ScanInputs::wideLog(10, 50000) << false << TextLogReader::Status::Read << QString() << 49999 << 10 << 0.0 << 0.0;
+    // Under the Tektronix filter a 6-column point list: one channel, a row per CR.
     const QByteArray pointList = ScanInputs::crOnlyPointList(256 << 10);
-    QTest::newRow("CR line ends only, numbers in the line")
-        << pointList << false << TextLogReader::Status::Read << QString() << int(pointList.count(',')) << 1;
+    QTest::newRow("CR line ends only, Tektronix 6-column")
+        << pointList << false << TextLogReader::Status::Read << QString() << 1 << int(pointList.count('\r'))
+        << -0.0005 << -0.0004996 - -0.0005;
 }
 
 void TestTextLogScans::refusedOrReadInTime()
@@ -91,6 +98,10 @@ void TestTextLogScans::refusedOrReadInTime()
     TextLogOptions options;
     if (changeLog)
         options.logType = TextLogOptions::LogType::Change;
+    if (QByteArray(QTest::currentDataTag()).contains("Tektronix")) {
+        options.scopeLayout = TextLogOptions::ScopeLayout::Tek;
+        options.keysInSeconds = true;
+    }
     QBuffer device(&bytes);
     QVERIFY(device.open(QIODevice::ReadOnly));
     int polls = 0;
@@ -117,6 +128,14 @@ void TestTextLogScans::refusedOrReadInTime()
         QCOMPARE(list.at(1)->samples, (std::vector<double>{1, 2, 2}));
         QCOMPARE(list.at(2)->samples, (std::vector<double>{1, 1, 3}));
         QCOMPARE(list.at(0)->keyStep, 1000.0);
+    } else if (columns == 1) {
+        QTEST(list.first()->keyOffset, "keyOffset");
+        QTEST(list.first()->keyStep, "keyStep");
+        // The last row's value: the last cell before its line end ("t,v" or ",,,t,v,").
+        QList<QByteArray> last = bytes.left(bytes.size() - 1).mid(bytes.lastIndexOf('\r', bytes.size() - 2) + 1).split(',');
+        if (last.last().isEmpty())
+            last.removeLast();
+        QCOMPARE(list.first()->samples.back(), last.last().toDouble());
     } else if (rows == 10) {
         QCOMPARE(list.last()->name, QStringLiteral("C49999"));
         QCOMPARE(list.last()->samples.back(), (9 * 7 + 49999) % 97 + 0.5);

@@ -1,0 +1,132 @@
+// Oscillograms as the instruments write them (LeCroy ASCII exports, Tektronix
+// 6-column and CR-only files), each converted by the per-file worker under its panel's
+// filter: the CSDF file names the channel and holds every point, its time in seconds
+// and its value.
+#include "converter/processfile.h"
+#include "converter/runinputs.h"
+
+#include "testapp.h"
+#include "testworkdir.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QtTest>
+
+#include <cmath>
+
+using Doubles = QVector<double>;
+
+namespace {
+
+struct Csdf
+{
+    QString names; // the "#N" line
+    Doubles xRange; // XBEGIN and XEND
+    Doubles times;
+    Doubles values;
+};
+
+// The records of a one-channel CSDF file: "#C <time> 1" and the value on the next line.
+Csdf readCsdf(const QString &path)
+{
+    Csdf out;
+    const QList<QByteArray> lines = TestWorkDir::read(path).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (line.startsWith("XBEGIN='")) {
+            for (const QByteArray &part : line.split(' '))
+                out.xRange << part.mid(part.indexOf('\'') + 1).chopped(1).toDouble();
+        }
+        else if (line == "#N" && i + 1 < lines.size())
+            out.names = QString::fromLatin1(lines.at(i + 1));
+        else if (line.startsWith("#C ") && i + 1 < lines.size()) {
+            out.times << line.split(' ').value(1).toDouble();
+            out.values << lines.at(i + 1).toDouble();
+        }
+    }
+    return out;
+}
+
+// Times are written with 8 significant digits, values with 7 decimals.
+bool near(const Doubles &actual, const Doubles &expected, bool relative)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int i = 0; i < actual.size(); ++i) {
+        const double bound = relative ? 1e-7 * std::abs(expected.at(i)) : 5e-8;
+        if (std::abs(actual.at(i) - expected.at(i)) > bound)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestOscillogramConversion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false")); }
+    void csdfHoldsTheCapture_data();
+    void csdfHoldsTheCapture();
+};
+
+void TestOscillogramConversion::csdfHoldsTheCapture_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<Doubles>("times");
+    QTest::addColumn<Doubles>("values");
+
+    const Doubles lecroyTimes{-2.5e-6, -2.4e-6, -2.3e-6, -2.2e-6};
+    const Doubles lecroyValues{0.00218448, -0.0015625, 0.125, 1.5};
+    for (const char *form : {"space", "tab", "comma"})
+        QTest::addRow("LeCroy %s form", form) << QStringLiteral("lecroy_ascii_%1.dat").arg(QLatin1String(form)) << 7
+                                              << "'\"Ampl\"'" << lecroyTimes << lecroyValues;
+    // The second segment's points follow the first's on the time axis.
+    QTest::newRow("LeCroy, two segments") << QStringLiteral("lecroy_ascii_two_segments.dat") << 7 << "'\"Ampl\"'"
+                                          << Doubles{1e-6, 2e-6, 3e-6, 4e-6, 5e-6, 6e-6}
+                                          << Doubles{0.5, 0.25, -0.75, 2, 3, 4};
+    Doubles tdsTimes;
+    Doubles tdsValues;
+    for (int i = 0; i < 20; ++i) {
+        tdsTimes << -0.05 + i * 0.02;
+        tdsValues << (i % 7) * 0.04 - 0.12;
+    }
+    QTest::newRow("Tektronix 6-column") << QStringLiteral("tek_tds_6column.csv") << 8 << "'\"CH1\"'" << tdsTimes
+                                        << tdsValues;
+    QTest::newRow("Tektronix CSV with CR line ends") << QStringLiteral("tek_cr_only.csv") << 8 << "'\"CH2\"'"
+                                                     << Doubles{-5, -4.5, -4, -3.5} << Doubles{0, 0.25, 0.5, -1};
+}
+
+void TestOscillogramConversion::csdfHoldsTheCapture()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, fileType);
+    QFETCH(Doubles, times);
+    QFETCH(Doubles, values);
+    TestWorkDir work;
+    QDir().mkpath(work.filePath(QStringLiteral("out")));
+    // A channel file name of its own, so that the LeCroy filter finds no sibling.
+    const QString input = work.write(QStringLiteral("in/") + fixture,
+                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
+    KitInputs kit;
+    kit.files = QStringList{input};
+    kit.fileType = fileType;
+    kit.channelCount = 1;
+    QCOMPARE(processFile(input, fileType, kit, work.filePath(QStringLiteral("out")), QString(), QString()), QString());
+
+    const Csdf csdf = readCsdf(work.filePath(QStringLiteral("out/") + QFileInfo(fixture).completeBaseName()
+                                             + QStringLiteral(".csd")));
+    QTEST(csdf.names, "names");
+    QVERIFY2(near(csdf.times, times, true), qPrintable(QStringLiteral("%1 times").arg(csdf.times.size())));
+    QVERIFY2(near(csdf.values, values, false), qPrintable(QStringLiteral("%1 values").arg(csdf.values.size())));
+    // XBEGIN and XEND (7 significant digits) are the first and the last time.
+    QCOMPARE(csdf.xRange.size(), 2);
+    QVERIFY(std::abs(csdf.xRange.at(0) - times.first()) <= 1e-6 * std::abs(times.first()));
+    QVERIFY(std::abs(csdf.xRange.at(1) - times.last()) <= 1e-6 * std::abs(times.last()));
+}
+
+VORANTIX_TEST_MAIN(TestOscillogramConversion)
+#include "tst_oscillogramconversion.moc"
