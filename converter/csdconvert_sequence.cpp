@@ -2,7 +2,10 @@
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
+#include "converter/outputnames.h"
 #include "converter/processfile.h"
+
+#include <QFileInfo>
 
 #include <QMessageBox>
 #include <QThreadPool>
@@ -42,14 +45,24 @@ void CsdConvert::startPanel()
 
     // All files of the panel are queued at once; the pool runs as many as it has threads.
     QList<QFuture<void>> futures;
-    for (const QString &path : kit.files) {
+    for (int i = 0; i < kit.files.size(); ++i) {
+        const QString path = kit.files[i];
+        const QString name = kit.outputNames.value(i);
+        const QString target = conversionTarget(runInputs.resultDir, runInputs.preName, name, runInputs.postName);
+        const QString usualTarget = conversionTarget(runInputs.resultDir, runInputs.preName,
+                                                     QFileInfo(path).completeBaseName(), runInputs.postName);
+        QStringList notes;
+        if (target != usualTarget)
+            notes.append(renamedOutputNote(path, target + QStringLiteral(".csd"), usualTarget + QStringLiteral(".csd")));
         futures.append(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [path, kit, inputs = runInputs, errors = run.errors] {
+                                         [path, name, place = run.filesBefore + i, notes, kit, inputs = runInputs, record = run.record] {
                                              const QString failure =
-                                                 processFile(path, kit.fileType, kit, inputs.resultDir,
+                                                 processFile(path, name, kit.fileType, kit, inputs.resultDir,
                                                              inputs.preName, inputs.postName);
-                                             if (!failure.isEmpty())
-                                                 errors->append(failure);
+                                             if (failure.isEmpty())
+                                                 record->wrote(place, notes);
+                                             else
+                                                 record->fail(failure);
                                          }));
     }
     for (const QFuture<void> &future : qAsConst(futures)) {
@@ -77,13 +90,14 @@ void CsdConvert::panelFinished()
 {
     SequenceRun &run = *sequenceRun;
     // Only this panel's tasks have written to the list, and all of them are done.
-    const QStringList errors = run.errors->take();
+    const QStringList errors = run.record->takeFailures();
     if (stopRequested.exchange(false)) {
+        // The files counted are the outputs on the disk, the current panel's included.
         QString text = QStringLiteral("Обработка была прервана.\nОбработано осциллографов: %1 из %2.\nОбработано "
                                       "файлов: %3 из %4.")
                            .arg(run.panel)
                            .arg(run.panelCount)
-                           .arg(run.filesBefore)
+                           .arg(run.record->writtenCount())
                            .arg(run.totalFiles);
         if (!errors.isEmpty())
             text += QStringLiteral("\n\nОшибки при обработке файлов:\n") + errors.join(QLatin1Char('\n'));
@@ -104,7 +118,9 @@ void CsdConvert::panelFinished()
 
 void CsdConvert::finishSequence()
 {
+    const QStringList notes = sequenceRun->record->takeNotes();
     sequenceRun.reset();
     resetProgressIndicators();
+    showRunNotes(notes);
     endRun();
 }
