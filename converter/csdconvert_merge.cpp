@@ -3,10 +3,9 @@
 
 #include "converter/conversionrecord.h"
 #include "converter/mergejob.h"
+#include "converter/poolstart.h"
 
 #include <QMessageBox>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 void CsdConvert::merge()
 {
@@ -47,7 +46,7 @@ void CsdConvert::merge()
     // The job reads runInputs, which stays unchanged while busy, and the window's stop
     // flag; the window waits for it before it is destroyed.
     mergeRecord = std::make_shared<ConversionRecord>();
-    mergeWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, record = mergeRecord] {
+    mergeWatcher->setFuture(startOnPool([this, record = mergeRecord] {
         MergeJob job(
             runInputs, stopRequested, [this](int done, int total) { emit updateFileProgress(done, total); },
             [this](const QString &text) { emit errorOccurred(text); },

@@ -3,13 +3,12 @@
 #include "ui_csdconvert.h"
 
 #include "converter/outputnames.h"
+#include "converter/poolstart.h"
 #include "converter/processfile.h"
 
 #include <QFileInfo>
 
 #include <QMessageBox>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 // The sequence run does not wait in a loop of its own: sequence() queues the first
 // panel's files and returns; each watcher's finished handler counts a file, and the
@@ -54,16 +53,15 @@ void CsdConvert::startPanel()
         QStringList notes;
         if (target != usualTarget)
             notes.append(renamedOutputNote(path, target + QStringLiteral(".csd"), usualTarget + QStringLiteral(".csd")));
-        futures.append(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [path, name, place = run.filesBefore + i, notes, kit, inputs = runInputs, record = run.record] {
-                                             const QString failure =
-                                                 processFile(path, name, kit.fileType, kit, inputs.resultDir,
-                                                             inputs.preName, inputs.postName);
-                                             if (failure.isEmpty())
-                                                 record->wrote(place, notes);
-                                             else
-                                                 record->fail(failure);
-                                         }));
+        futures.append(startOnPool([path, name, place = run.filesBefore + i, notes, kit, inputs = runInputs,
+                                    record = run.record] {
+            const QString failure =
+                processFile(path, name, kit.fileType, kit, inputs.resultDir, inputs.preName, inputs.postName);
+            if (failure.isEmpty())
+                record->wrote(place, notes);
+            else
+                record->fail(failure);
+        }));
     }
     for (const QFuture<void> &future : qAsConst(futures)) {
         auto *watcher = new QFutureWatcher<void>();
