@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -118,20 +117,6 @@ void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType_data()
     QTest::newRow("Tek, two files") << 8 << 2;
 }
 
-// What a folder view of the dialog lists, sorted.
-static QStringList listedFiles(QFileDialog *dialog)
-{
-    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
-    QStringList names;
-    if (!view)
-        return names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names.append(view->model()->index(row, 0, root).data().toString());
-    names.sort(Qt::CaseInsensitive);
-    return names;
-}
-
 // The panel's dialog is the main window's: nine entries with their own texts, and
 // "Авто" lists every log file whatever the case of its suffix; files of both cases
 // chosen under it are read under index 0.
@@ -155,8 +140,8 @@ void TestOscilloscopeKit::automaticFilterListsEveryLogFile()
         dialog->setDirectory(work.filePath(QStringLiteral("in")));
         dialog->selectNameFilter(dialog->nameFilters().value(0));
         // The folder is read on a thread of the file system model.
-        (void)QTest::qWaitFor([&] { return listedFiles(dialog).size() == 4; }, 5000);
-        listed = listedFiles(dialog);
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == 4; }, 5000);
+        listed = fileDialogListing(dialog);
         if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->setText(QStringLiteral("\"a.csv\" \"TEK00000.CSV\""));
         static_cast<QDialog *>(dialog)->accept();
