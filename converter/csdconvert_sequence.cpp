@@ -6,8 +6,6 @@
 #include "converter/poolstart.h"
 #include "converter/processfile.h"
 
-#include <QFileInfo>
-
 #include <QMessageBox>
 
 // The sequence run does not wait in a loop of its own: sequence() queues the first
@@ -47,12 +45,10 @@ void CsdConvert::startPanel()
     for (int i = 0; i < kit.files.size(); ++i) {
         const QString path = kit.files[i];
         const QString name = kit.outputNames.value(i);
-        const QString target = conversionTarget(runInputs.resultDir, runInputs.preName, name, runInputs.postName);
-        const QString usualTarget = conversionTarget(runInputs.resultDir, runInputs.preName,
-                                                     QFileInfo(path).completeBaseName(), runInputs.postName);
         QStringList notes;
-        if (target != usualTarget)
-            notes.append(renamedOutputNote(path, target + QStringLiteral(".csd"), usualTarget + QStringLiteral(".csd")));
+        const QString renamed = renamedOutputNote(path, name, runInputs.preName, runInputs.postName);
+        if (!renamed.isEmpty())
+            notes.append(renamed);
         futures.append(startOnPool([path, name, place = run.filesBefore + i, notes, kit, inputs = runInputs,
                                     record = run.record] {
             const QString failure =

@@ -73,11 +73,9 @@ bool MergeJob::mergePosition(int position, int total)
     const QString outputName = first.outputNames.value(position, name);
     const QString target = conversionTarget(inputs.resultDir, inputs.preName, outputName, inputs.postName);
     QStringList notes;
-    if (outputName != name) {
-        notes.append(renamedOutputNote(
-            first.files.value(position), target + QStringLiteral(".csd"),
-            conversionTarget(inputs.resultDir, inputs.preName, name, inputs.postName) + QStringLiteral(".csd")));
-    }
+    const QString renamed = renamedOutputNote(first.files.value(position), outputName, inputs.preName, inputs.postName);
+    if (!renamed.isEmpty())
+        notes.append(renamed);
 
     // A channel without points would be written as zeros; such a position is refused.
     // The output has the first channel's number of points: a shorter channel repeats

@@ -1,5 +1,7 @@
 #include "converter/outputnames.h"
 
+#include "converter/processfile.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <QVector>
@@ -45,8 +47,15 @@ QStringList outputNames(const QStringList &inputs)
     return names;
 }
 
-QString renamedOutputNote(const QString &input, const QString &target, const QString &usualTarget)
+QString renamedOutputNote(const QString &input, const QString &outputName, const QString &preName,
+                          const QString &postName)
 {
+    const QString usualName = QFileInfo(input).completeBaseName();
+    if (outputName == usualName)
+        return QString();
+    const auto fileName = [&](const QString &name) {
+        return QFileInfo(conversionTarget(QString(), preName, name, postName)).fileName() + QStringLiteral(".csd");
+    };
     return QStringLiteral("Файл %1 записан как %2: имя %3 занято другим входным файлом.")
-        .arg(input, QFileInfo(target).fileName(), QFileInfo(usualTarget).fileName());
+        .arg(input, fileName(outputName), fileName(usualName));
 }

@@ -11,8 +11,9 @@
 // Names that differ only in case clash where the file system ignores case.
 QStringList outputNames(const QStringList &inputs);
 
-// The end-of-run note for an input whose output took a name of its own: the files
-// written (target) and not written (usualTarget), with suffix.
-QString renamedOutputNote(const QString &input, const QString &target, const QString &usualTarget);
+// The end-of-run note for an input whose output has the name `outputName` instead
+// of its usual one; empty when it has its usual name.
+QString renamedOutputNote(const QString &input, const QString &outputName, const QString &preName,
+                          const QString &postName);
 
 #endif
