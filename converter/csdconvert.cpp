@@ -1,9 +1,11 @@
 #include "converter/csdconvert.h"
 
+#include "converter/conversionrecord.h"
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
 #include "converter/oscilloscopekit.h"
+#include "converter/outputnames.h"
 #include "plot/programicons.h"
 
 #include <QComboBox>
@@ -151,6 +153,21 @@ RunInputs CsdConvert::takeInputs() const
             k.names.append(kit->nameBoxes[i]->currentText());
         inputs.kits.append(k);
     }
+    // Two inputs that would write one output get distinct ones before any task starts.
+    if (operatingMode == 1) {
+        if (!inputs.kits.isEmpty())
+            inputs.kits.first().outputNames = outputNames(inputs.kits.first().files);
+    } else {
+        QStringList all;
+        for (const KitInputs &k : qAsConst(inputs.kits))
+            all += k.files;
+        const QStringList names = outputNames(all);
+        int next = 0;
+        for (KitInputs &k : inputs.kits) {
+            k.outputNames = names.mid(next, k.files.size());
+            next += k.files.size();
+        }
+    }
     return inputs;
 }
 
@@ -208,6 +225,13 @@ void CsdConvert::endRun()
     busy = false;
     setInputsEditable(true);
     emit runFinished();
+}
+
+void CsdConvert::showRunNotes(const QStringList &notes)
+{
+    if (!notes.isEmpty())
+        QMessageBox::information(nullptr, QStringLiteral("Замечания по обработке файлов"), notes.join(QLatin1Char('\n')),
+                                 QMessageBox::Ok);
 }
 
 void CsdConvert::on_stopButton_clicked()

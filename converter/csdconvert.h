@@ -13,6 +13,7 @@
 #include <memory>
 
 class OscilloscopeKit;
+struct ConversionRecord;
 namespace Ui {
 class CsdConvert;
 }
@@ -82,6 +83,9 @@ private:
     void setInputsEditable(bool editable);
     // The common end of every run: busy cleared, controls enabled, runFinished.
     void endRun();
+    // The notes gathered over a run (outputs with names of their own, merged channels
+    // repeated or cut), in one information box at its end; none, no box.
+    void showRunNotes(const QStringList &notes);
 
     // Sequence run: one panel after another, advanced by the watchers' handlers.
     void startPanel();
@@ -95,6 +99,7 @@ private:
     RunInputs runInputs;
     std::unique_ptr<SequenceRun> sequenceRun;
     QFutureWatcher<void> *mergeWatcher = nullptr;
+    std::shared_ptr<ConversionRecord> mergeRecord;
     int positionsTotal = 0;
     QVector<QMetaObject::Connection> runConnections;
 };

@@ -1,11 +1,11 @@
 #include "converter/csdconvert.h"
 #include "ui_csdconvert.h"
 
+#include "converter/conversionrecord.h"
 #include "converter/mergejob.h"
+#include "converter/poolstart.h"
 
 #include <QMessageBox>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 void CsdConvert::merge()
 {
@@ -45,10 +45,12 @@ void CsdConvert::merge()
     });
     // The job reads runInputs, which stays unchanged while busy, and the window's stop
     // flag; the window waits for it before it is destroyed.
-    mergeWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+    mergeRecord = std::make_shared<ConversionRecord>();
+    mergeWatcher->setFuture(startOnPool([this, record = mergeRecord] {
         MergeJob job(
             runInputs, stopRequested, [this](int done, int total) { emit updateFileProgress(done, total); },
-            [this](const QString &text) { emit errorOccurred(text); });
+            [this](const QString &text) { emit errorOccurred(text); },
+            [record](int position, const QStringList &notes) { record->wrote(position, notes); });
         job.run();
     }));
 }
@@ -57,15 +59,19 @@ void CsdConvert::mergeFinished()
 {
     mergeWatcher->deleteLater();
     mergeWatcher = nullptr;
+    // The job has ended: nothing appends to its record any more.
+    const std::shared_ptr<ConversionRecord> record = std::move(mergeRecord);
     if (stopRequested.exchange(false)) {
+        // The files counted are the outputs on the disk.
         QMessageBox::information(nullptr, QStringLiteral("Операция прервана"),
                                  QStringLiteral("Обработка была прервана.\nОбработано файлов: %1 из %2.")
-                                     .arg(ui->ConvertProgressBar->value())
+                                     .arg(record->writtenCount())
                                      .arg(positionsTotal),
                                  QMessageBox::Ok);
         emit operationInterrupted();
     } else {
         resetProgressIndicators();
     }
+    showRunNotes(record->takeNotes());
     endRun();
 }

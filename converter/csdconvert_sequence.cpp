@@ -2,11 +2,11 @@
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
+#include "converter/outputnames.h"
+#include "converter/poolstart.h"
 #include "converter/processfile.h"
 
 #include <QMessageBox>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 // The sequence run does not wait in a loop of its own: sequence() queues the first
 // panel's files and returns; each watcher's finished handler counts a file, and the
@@ -42,15 +42,22 @@ void CsdConvert::startPanel()
 
     // All files of the panel are queued at once; the pool runs as many as it has threads.
     QList<QFuture<void>> futures;
-    for (const QString &path : kit.files) {
-        futures.append(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [path, kit, inputs = runInputs, errors = run.errors] {
-                                             const QString failure =
-                                                 processFile(path, kit.fileType, kit, inputs.resultDir,
-                                                             inputs.preName, inputs.postName);
-                                             if (!failure.isEmpty())
-                                                 errors->append(failure);
-                                         }));
+    for (int i = 0; i < kit.files.size(); ++i) {
+        const QString path = kit.files[i];
+        const QString name = kit.outputNames.value(i);
+        QStringList notes;
+        const QString renamed = renamedOutputNote(path, name, runInputs.preName, runInputs.postName);
+        if (!renamed.isEmpty())
+            notes.append(renamed);
+        futures.append(startOnPool([path, name, place = run.filesBefore + i, notes, kit, inputs = runInputs,
+                                    record = run.record] {
+            const QString failure =
+                processFile(path, name, kit.fileType, kit, inputs.resultDir, inputs.preName, inputs.postName);
+            if (failure.isEmpty())
+                record->wrote(place, notes);
+            else
+                record->fail(failure);
+        }));
     }
     for (const QFuture<void> &future : qAsConst(futures)) {
         auto *watcher = new QFutureWatcher<void>();
@@ -77,13 +84,14 @@ void CsdConvert::panelFinished()
 {
     SequenceRun &run = *sequenceRun;
     // Only this panel's tasks have written to the list, and all of them are done.
-    const QStringList errors = run.errors->take();
+    const QStringList errors = run.record->takeFailures();
     if (stopRequested.exchange(false)) {
+        // The files counted are the outputs on the disk, the current panel's included.
         QString text = QStringLiteral("Обработка была прервана.\nОбработано осциллографов: %1 из %2.\nОбработано "
                                       "файлов: %3 из %4.")
                            .arg(run.panel)
                            .arg(run.panelCount)
-                           .arg(run.filesBefore)
+                           .arg(run.record->writtenCount())
                            .arg(run.totalFiles);
         if (!errors.isEmpty())
             text += QStringLiteral("\n\nОшибки при обработке файлов:\n") + errors.join(QLatin1Char('\n'));
@@ -104,7 +112,9 @@ void CsdConvert::panelFinished()
 
 void CsdConvert::finishSequence()
 {
+    const QStringList notes = sequenceRun->record->takeNotes();
     sequenceRun.reset();
     resetProgressIndicators();
+    showRunNotes(notes);
     endRun();
 }

@@ -3,30 +3,9 @@
 
 #include "converter/csdconvert.h"
 
+#include "converter/conversionrecord.h"
+
 #include <QList>
-#include <QMutex>
-#include <QStringList>
-
-// The failure texts of one run, appended by the file tasks on pool threads and read
-// on the GUI thread once all tasks of a panel have finished.
-struct ConversionErrors
-{
-    QMutex mutex;
-    QStringList texts;
-
-    void append(const QString &text)
-    {
-        QMutexLocker lock(&mutex);
-        texts.append(text);
-    }
-    QStringList take()
-    {
-        QMutexLocker lock(&mutex);
-        QStringList taken;
-        taken.swap(texts);
-        return taken;
-    }
-};
 
 // Where a sequence run stands: the panel whose files are being converted and the
 // watchers of its tasks. The run moves on from the watchers' finished handlers.
@@ -39,7 +18,7 @@ struct CsdConvert::SequenceRun
     int filesBefore = 0;
     int totalFiles = 0;
     QList<QFutureWatcher<void> *> watchers;
-    std::shared_ptr<ConversionErrors> errors = std::make_shared<ConversionErrors>();
+    std::shared_ptr<ConversionRecord> record = std::make_shared<ConversionRecord>();
 
     // Waits for the tasks still running and frees their watchers without running
     // their handlers (the window is going away).

@@ -1,5 +1,6 @@
 #include "converter/mergejob.h"
 
+#include "converter/outputnames.h"
 #include "converter/processfile.h"
 #include "converter/runinputs.h"
 #include "data/logparam.h"
@@ -11,8 +12,10 @@
 #include <memory>
 #include <vector>
 
-MergeJob::MergeJob(const RunInputs &runInputs, const std::atomic<bool> &stop, Progress onProgress, Error onError)
-    : inputs(runInputs), stopRequested(stop), progress(std::move(onProgress)), error(std::move(onError))
+MergeJob::MergeJob(const RunInputs &runInputs, const std::atomic<bool> &stop, Progress onProgress, Error onError,
+                   Written onWritten)
+    : inputs(runInputs), stopRequested(stop), progress(std::move(onProgress)), error(std::move(onError)),
+      written(std::move(onWritten))
 {
 }
 
@@ -67,15 +70,20 @@ bool MergeJob::mergePosition(int position, int total)
 
     const KitInputs &first = inputs.kits.first();
     const QString name = QFileInfo(first.files.value(position)).completeBaseName();
-    const QString target = conversionTarget(inputs.resultDir, inputs.preName, name, inputs.postName);
+    const QString outputName = first.outputNames.value(position, name);
+    const QString target = conversionTarget(inputs.resultDir, inputs.preName, outputName, inputs.postName);
+    QStringList notes;
+    const QString renamed = renamedOutputNote(first.files.value(position), outputName, inputs.preName, inputs.postName);
+    if (!renamed.isEmpty())
+        notes.append(renamed);
 
     // A channel without points would be written as zeros; such a position is refused.
-    // A shorter channel repeats its points from its beginning, which is reported.
+    // The output has the first channel's number of points: a shorter channel repeats
+    // its points from its beginning, a longer one is cut; both are noted.
     bool refused = false;
     const int points = merged.isEmpty() ? 0 : merged.first()->nPoints();
-    for (int k = 0; k < lists.size(); ++k) {
+    for (int k = 0; k < lists.size() && !refused; ++k) {
         const QString path = inputs.kits[k].files.value(position);
-        int shorter = -1;
         for (const LogParam *p : *lists[k]) {
             if (p->nPoints() <= 0 || p->samples.empty()) {
                 error(QStringLiteral("В канале \"%1\" файла %2 нет ни одной точки. Файл %3 не записан.")
@@ -83,15 +91,14 @@ bool MergeJob::mergePosition(int position, int total)
                 refused = true;
                 break;
             }
-            if (p->nPoints() < points && shorter < 0)
-                shorter = p->nPoints();
+            if (p->nPoints() == points)
+                continue;
+            const QString change = p->nPoints() < points ? QStringLiteral("значения повторяются с начала")
+                                                         : QStringLiteral("лишние точки отброшены");
+            notes.append(QStringLiteral("Позиция %1: канал \"%2\" файла %3 — точек %4, в первом канале %5; %6.")
+                             .arg(QString::number(position + 1), p->name, path, QString::number(p->nPoints()),
+                                  QString::number(points), change));
         }
-        if (!refused && shorter >= 0)
-            error(QStringLiteral("В файле %1 меньше точек (%2), чем в первом канале (%3): его значения "
-                                 "повторяются с начала.")
-                      .arg(path, QString::number(shorter), QString::number(points)));
-        if (refused)
-            break;
     }
 
     if (!refused) {
@@ -99,6 +106,8 @@ bool MergeJob::mergePosition(int position, int total)
             layers.front()->exportCsdfFile(QStringLiteral(".csd"), merged, name, target);
         if (result.first != 0)
             error(result.second);
+        else
+            written(position, notes);
     }
     progress(position + 1, total);
     return true;

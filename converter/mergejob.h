@@ -18,8 +18,12 @@ class MergeJob
 public:
     using Progress = std::function<void(int done, int total)>;
     using Error = std::function<void(const QString &text)>;
+    // A position's output was written; the notes name the channels that were
+    // repeated or cut to the first channel's number of points, and a new name.
+    using Written = std::function<void(int position, const QStringList &notes)>;
 
-    MergeJob(const RunInputs &inputs, const std::atomic<bool> &stopRequested, Progress progress, Error error);
+    MergeJob(const RunInputs &inputs, const std::atomic<bool> &stopRequested, Progress progress, Error error,
+             Written written);
 
     void run();
 
@@ -31,6 +35,7 @@ private:
     const std::atomic<bool> &stopRequested;
     Progress progress;
     Error error;
+    Written written;
 };
 
 #endif

@@ -3,13 +3,12 @@
 #include "ui_oscilloscopekit.h"
 
 #include "plot/programicons.h"
-#include "files/fileoperations.h"
+#include "files/logfiledialog.h"
 #include "platform/filemanager.h"
 
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -69,13 +68,12 @@ void OscilloscopeKit::setEditable(bool on)
 
 void OscilloscopeKit::on_selectFiles_clicked()
 {
-    QString chosenFilter;
-    const QStringList chosen = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Выберите файлы"), QString(),
-                                                             logFileFilter, &chosenFilter);
+    int chosenType = 0;
+    const QStringList chosen = getLogFileNames(QStringLiteral("Выберите файлы"), QString(), chosenType);
     if (chosen.isEmpty())
         return;
     files = chosen;
-    fileType = logFileFilter.split(QStringLiteral(";;"), Qt::KeepEmptyParts).indexOf(chosenFilter);
+    fileType = chosenType;
     ui->numFilesButton->setText(tr("%1 files").arg(files.size()));
 }
 

@@ -28,8 +28,8 @@ void applyChannelNames(const QVector<LogParam *> &parameters, const KitInputs &k
     }
 }
 
-QString processFile(const QString &path, int fileType, const KitInputs &kit, const QString &resultDir,
-                    const QString &preName, const QString &postName)
+QString processFile(const QString &path, const QString &outputName, int fileType, const KitInputs &kit,
+                    const QString &resultDir, const QString &preName, const QString &postName)
 {
     FileOperations files;
     files.batchMode = true;
@@ -44,7 +44,7 @@ QString processFile(const QString &path, int fileType, const KitInputs &kit, con
     applyChannelNames(*list, kit);
     const QString name = QFileInfo(path).completeBaseName();
     const QPair<int, QString> result = files.exportCsdfFile(QStringLiteral(".csd"), *list, name,
-                                                           conversionTarget(resultDir, preName, name, postName));
+                                                           conversionTarget(resultDir, preName, outputName, postName));
     if (result.first != 0)
         return result.second;
     return QString();

@@ -15,6 +15,9 @@ struct KitInputs
     // The texts of the first channelCount name boxes; an empty text keeps the
     // reader's name.
     QStringList names;
+    // The name of each file's output, in file order (see outputNames); the merge run
+    // names its outputs after the first panel's files and fills only that panel's.
+    QStringList outputNames;
 };
 
 // Everything a run reads, taken once at Start.

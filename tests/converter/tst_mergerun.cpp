@@ -22,7 +22,9 @@ private slots:
     void twoAndFourChannelsMergeIntoSix();
     void fileCountRefusalThenANewStartIsAccepted();
     void channelMismatchEndsTheRunAfterTheWrittenPositions();
-    void shorterChannelRepeatsAndIsReported();
+    void shortAndLongChannelsAreNotedOnceAtTheEnd_data();
+    void shortAndLongChannelsAreNotedOnceAtTheEnd();
+    void positionsOfOneOutputNameGetDistinctOutputs();
     void stopEndsTheRunWithItsReport();
     void exportErrorsAreShownOncePerRun();
     void closingTheWindowDuringARunHidesItAndTheRunCompletes();
@@ -66,7 +68,7 @@ void TestMergeRun::twoAndFourChannelsMergeIntoSix()
     for (const char *name : {"a", "b", "c"}) {
         first.append(write(in + QStringLiteral("/one"), QString::fromLatin1(name) + QStringLiteral(".csv"), tekCsv(2, 6)));
         second.append(write(in + QStringLiteral("/two"), QStringLiteral("x_%1.csv").arg(QLatin1String(name)),
-                            tekCsv(4, 6)));
+                            tekCsv(4, 6, 1)));
     }
     ConverterWindow c;
     c.setMode(1);
@@ -96,11 +98,15 @@ void TestMergeRun::twoAndFourChannelsMergeIntoSix()
     QCOMPARE(c.label("ConvertProgressLabel"), QStringLiteral("Обработано файлов: 0 из 0"));
     QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.csd")}),
              (QStringList{"M_a.csd", "M_b.csd", "M_c.csd"}));
-    const Csdf merged = readCsdf(work.filePath(QStringLiteral("M_b.csd")));
-    QVERIFY(merged.ok);
-    QCOMPARE(merged.names, (QStringList{"CH1", "Current", "U1", "CH2", "CH3", "CH4"}));
-    QCOMPARE(merged.rows.size(), 6);
-    QCOMPARE(merged.rows[5], (QVector<double>{105, 205, 105, 205, 305, 405}));
+    QVector<double> keys;
+    QVector<QVector<double>> rows;
+    for (int i = 0; i < 6; ++i) {
+        keys.append(tekTime(i));
+        rows.append(QVector<double>{tekValue(0, 0, i), tekValue(0, 1, i), tekValue(1, 0, i), tekValue(1, 1, i),
+                                    tekValue(1, 2, i), tekValue(1, 3, i)});
+    }
+    VERIFY_CSD(work.filePath(QStringLiteral("M_b.csd")),
+               expectedCsd(QStringLiteral("b"), {"CH1", "Current", "U1", "CH2", "CH3", "CH4"}, keys, rows));
 }
 
 void TestMergeRun::fileCountRefusalThenANewStartIsAccepted()
@@ -125,7 +131,16 @@ void TestMergeRun::fileCountRefusalThenANewStartIsAccepted()
     c.start();
     QVERIFY(c.waitForRuns(2));
     QCOMPARE(script.seenBoxes().size(), 1);
-    QCOMPARE(readCsdf(work.filePath(QStringLiteral("c.csd"))).names.size(), 8);
+    QVector<double> keys;
+    QVector<QVector<double>> rows;
+    for (int i = 0; i < 4; ++i) {
+        keys.append(tekTime(i));
+        rows.append(QVector<double>());
+        for (int c = 0; c < 8; ++c)
+            rows.last().append(tekValue(0, c % 4, i));
+    }
+    VERIFY_CSD(work.filePath(QStringLiteral("c.csd")),
+               expectedCsd(QStringLiteral("c"), {"CH1", "CH2", "CH3", "CH4", "CH1", "CH2", "CH3", "CH4"}, keys, rows));
 }
 
 void TestMergeRun::channelMismatchEndsTheRunAfterTheWrittenPositions()
@@ -153,31 +168,105 @@ void TestMergeRun::channelMismatchEndsTheRunAfterTheWrittenPositions()
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("a1.csd")});
 }
 
-void TestMergeRun::shorterChannelRepeatsAndIsReported()
+void TestMergeRun::shortAndLongChannelsAreNotedOnceAtTheEnd_data()
 {
+    QTest::addColumn<QVector<int>>("points");
+    QTest::addColumn<QVector<int>>("channels");
+    QTest::newRow("a short and a long panel") << QVector<int>{6, 3, 9} << QVector<int>{2, 2, 1};
+    QTest::newRow("the first panel is short") << QVector<int>{3, 6} << QVector<int>{1, 2};
+}
+
+// The output has the points of the first panel's first channel: a shorter channel
+// runs through its points again, a longer one is cut. Each such channel of every
+// position is named in one box at the end of the run, which is no error.
+void TestMergeRun::shortAndLongChannelsAreNotedOnceAtTheEnd()
+{
+    QFETCH(QVector<int>, points);
+    QFETCH(QVector<int>, channels);
     TestWorkDir work;
-    const QString in = work.filePath(QStringLiteral("in"));
-    const QString shortFile = write(in, QStringLiteral("short.csv"), tekCsv(1 + 1, 3));
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const int positions = 2;
     ConverterWindow c;
     c.setMode(1);
-    c.setPanels(2);
-    c.setKit(0, {write(in, QStringLiteral("long.csv"), tekCsv(2, 6))}, 0, 2);
-    c.setKit(1, {shortFile}, 0, 2);
-    c.setResult(work.path());
+    c.setPanels(points.size());
+    QVector<QStringList> files(points.size());
+    for (int k = 0; k < points.size(); ++k) {
+        for (int i = 0; i < positions; ++i)
+            files[k].append(write(work.filePath(QStringLiteral("in")), QStringLiteral("k%1_%2.csv").arg(k).arg(i),
+                                  tekCsv(channels[k], points[k], k)));
+        c.setKit(k, files[k], 0, channels[k]);
+    }
+    c.setResult(out);
     DialogScript script;
     script.messageBox();
     c.start();
     QVERIFY(c.waitForRuns(1));
-    QCOMPARE(script.seenBoxes(),
-             QStringList{QStringLiteral("Ошибка|В файле %1 меньше точек (3), чем в первом канале (6): его значения "
-                                        "повторяются с начала.")
-                             .arg(shortFile)});
-    const Csdf merged = readCsdf(work.filePath(QStringLiteral("long.csd")));
-    QCOMPARE(merged.rows.size(), 6);
-    QVector<double> third;
-    for (const QVector<double> &row : merged.rows)
-        third.append(row.value(2));
-    QCOMPARE(third, (QVector<double>{100, 101, 102, 100, 101, 102}));
+
+    QStringList notes;
+    for (int i = 0; i < positions; ++i) {
+        for (int k = 0; k < points.size(); ++k) {
+            for (int ch = 0; ch < channels[k] && points[k] != points[0]; ++ch)
+                notes.append(QStringLiteral("Позиция %1: канал \"CH%2\" файла %3 — точек %4, в первом канале %5; %6.")
+                                 .arg(i + 1)
+                                 .arg(ch + 1)
+                                 .arg(files[k][i])
+                                 .arg(points[k])
+                                 .arg(points[0])
+                                 .arg(points[k] < points[0] ? QStringLiteral("значения повторяются с начала")
+                                                            : QStringLiteral("лишние точки отброшены")));
+        }
+    }
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Замечания по обработке файлов|") + notes.join(QLatin1Char('\n'))});
+
+    QStringList names;
+    QVector<double> keys;
+    QVector<QVector<double>> rows(points[0]);
+    for (int k = 0; k < points.size(); ++k) {
+        for (int ch = 0; ch < channels[k]; ++ch) {
+            names.append(QStringLiteral("CH%1").arg(ch + 1));
+            for (int i = 0; i < points[0]; ++i)
+                rows[i].append(tekValue(k, ch, i % points[k]));
+        }
+    }
+    for (int i = 0; i < points[0]; ++i)
+        keys.append(tekTime(i));
+    VERIFY_CSD(out + QStringLiteral("/k0_1.csd"), expectedCsd(QStringLiteral("k0_1"), names, keys, rows));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), positions);
+}
+
+// The outputs are named after the first panel's files; x.csv and x.CSV there would
+// write one file, so the second gets a name of its own, listed at the end.
+void TestMergeRun::positionsOfOneOutputNameGetDistinctOutputs()
+{
+    TestWorkDir work;
+    const QString in = work.filePath(QStringLiteral("in"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ConverterWindow c;
+    c.setMode(1);
+    c.setPanels(2);
+    const QStringList first{write(in, QStringLiteral("x.csv"), tekCsv(1, 3, 1)), write(in, QStringLiteral("x.CSV"), tekCsv(1, 3, 2))};
+    c.setKit(0, first, 0, 1);
+    c.setKit(1, {write(in + QStringLiteral("/b"), QStringLiteral("x.csv"), tekCsv(1, 3, 3)),
+                 write(in + QStringLiteral("/b"), QStringLiteral("y.csv"), tekCsv(1, 3, 4))},
+             0, 1);
+    c.setResult(out);
+    DialogScript script;
+    script.messageBox();
+    c.start();
+    QVERIFY(c.waitForRuns(1));
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Замечания по обработке файлов|Файл %1 записан как x_2.csd: "
+                                                            "имя x.csd занято другим входным файлом.")
+                                                 .arg(first[1])});
+    QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"x.csd", "x_2.csd"}));
+    QVector<double> keys;
+    QVector<QVector<double>> rows;
+    for (int i = 0; i < 3; ++i) {
+        keys.append(tekTime(i));
+        rows.append(QVector<double>{tekValue(2, 0, i), tekValue(4, 0, i)});
+    }
+    VERIFY_CSD(out + QStringLiteral("/x_2.csd"), expectedCsd(QStringLiteral("x"), {"CH1", "CH1"}, keys, rows));
 }
 
 void TestMergeRun::stopEndsTheRunWithItsReport()

@@ -28,6 +28,7 @@ private slots:
     void channelCountEnablesRows();
     void filesChosenUnderAFilterSetTheFileType_data();
     void filesChosenUnderAFilterSetTheFileType();
+    void automaticFilterListsEveryLogFile();
     void cancelledChoiceAndClear();
     void fileListShowsThePathsAndHandsADoubleClickedOneToTheFileManager();
     void emptyFileListShowsInformation();
@@ -42,14 +43,14 @@ QPushButton *button(OscilloscopeKit &kit, const char *name)
     return kit.findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-// Chooses files in the panel's file dialog under the given filter.
-DialogScript::Answer chooseFiles(const QStringList &paths, const QString &filter)
+// Chooses files in the panel's file dialog under the filter of that position.
+DialogScript::Answer chooseFiles(const QStringList &paths, int filterIndex)
 {
-    return [paths, filter](QWidget *w) {
+    return [paths, filterIndex](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog)
             return false;
-        dialog->selectNameFilter(filter);
+        dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
         QStringList quoted;
         for (const QString &p : paths)
             quoted.append(QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"'));
@@ -116,6 +117,46 @@ void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType_data()
     QTest::newRow("Tek, two files") << 8 << 2;
 }
 
+// The panel's dialog is the main window's: nine entries with their own texts, and
+// "Авто" lists every log file whatever the case of its suffix; files of both cases
+// chosen under it are read under index 0.
+void TestOscilloscopeKit::automaticFilterListsEveryLogFile()
+{
+    TestWorkDir work;
+    QStringList paths;
+    for (const char *name : {"a.csv", "TEK00000.CSV", "b.bin", "c.dat", "d.txt"})
+        paths.append(work.write(QStringLiteral("in/") + QLatin1String(name), "0;1\n1;2\n"));
+    OscilloscopeKit kit;
+    QStringList shown;
+    QStringList listed;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; types && i < types->count(); ++i)
+            shown.append(types->itemText(i));
+        dialog->setDirectory(work.filePath(QStringLiteral("in")));
+        dialog->selectNameFilter(dialog->nameFilters().value(0));
+        // The folder is read on a thread of the file system model.
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == 4; }, 5000);
+        listed = fileDialogListing(dialog);
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(QStringLiteral("\"a.csv\" \"TEK00000.CSV\""));
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    button(kit, "selectFiles")->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(shown, logFileFilter.split(QStringLiteral(";;")).mid(0, 9));
+    QVERIFY(!shown.contains(QString()));
+    QCOMPARE(listed, (QStringList{"a.csv", "b.bin", "c.dat", "TEK00000.CSV"}));
+    QCOMPARE(kit.files.size(), 2);
+    QCOMPARE(QFileInfo(kit.files.value(1)).fileName(), QStringLiteral("TEK00000.CSV"));
+    QCOMPARE(kit.fileType, 0);
+}
+
 void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType()
 {
     QFETCH(int, filterIndex);
@@ -125,13 +166,12 @@ void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType()
     QStringList paths;
     for (int i = 0; i < count; ++i)
         paths.append(work.write(QStringLiteral("in/f%1").arg(i) + suffix, "0;1\n1;2\n"));
-    const QString filter = logFileFilter.split(QStringLiteral(";;")).at(filterIndex);
 
     OscilloscopeKit kit;
     // An earlier choice is replaced.
     kit.files = QStringList{QStringLiteral("/old.csv")};
     DialogScript script;
-    script.add(chooseFiles(paths, filter));
+    script.add(chooseFiles(paths, filterIndex));
     button(kit, "selectFiles")->click();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(kit.files.size(), count);

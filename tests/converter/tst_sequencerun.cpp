@@ -19,6 +19,9 @@ class TestSequenceRun : public QObject
 private slots:
     void progressNamesAndOutputsOfOnePanel();
     void eachPanelHasItsOwnErrorBox();
+    void filesFailingAtOnceAreAllReported_data();
+    void filesFailingAtOnceAreAllReported();
+    void inputsOfOneOutputNameGetDistinctOutputsAndAreListed();
     void stopIsFoundAfterThePanel_data();
     void stopIsFoundAfterThePanel();
     void stopReportCarriesThePanelsErrorsAndTheNextRunStartsClean();
@@ -78,15 +81,10 @@ void TestSequenceRun::progressNamesAndOutputsOfOnePanel()
     QCOMPARE(c.label("OscProgressLabel"), QStringLiteral("Текущий осциллограф: -"));
     QVERIFY(!c.child<QProgressBar>("OscProgressBar")->isEnabled());
 
-    const Csdf big = readCsdf(output(work, QStringLiteral("A_big_B")));
-    QVERIFY(big.ok);
-    QCOMPARE(big.names, (QStringList{"CH1", "Speed", "CH3", "CH4"}));
-    QCOMPARE(big.rows.size(), 40000);
-    const Csdf dotted = readCsdf(output(work, QStringLiteral("A_run.1_B")));
-    QVERIFY(dotted.ok);
-    QCOMPARE(dotted.rows.size(), 5);
-    QCOMPARE(dotted.rows[4], (QVector<double>{104, 204, 304, 404}));
-    QVERIFY(QFileInfo::exists(output(work, QStringLiteral("A_small_B"))));
+    const QStringList names{"CH1", "Speed", "CH3", "CH4"};
+    VERIFY_CSD(output(work, QStringLiteral("A_big_B")), expectedTekCsd(QStringLiteral("big"), names, 40000));
+    VERIFY_CSD(output(work, QStringLiteral("A_run.1_B")), expectedTekCsd(QStringLiteral("run.1"), names, 5));
+    VERIFY_CSD(output(work, QStringLiteral("A_small_B")), expectedTekCsd(QStringLiteral("small"), names, 3));
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 3);
 }
 
@@ -112,10 +110,105 @@ void TestSequenceRun::eachPanelHasItsOwnErrorBox()
                               .arg(twoChannels),
                           QStringLiteral("Ошибки при обработке файлов|Не удалось открыть файл: %1").arg(missing)}));
     QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("two.csd"))));
-    QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("good.csd"))));
-    const Csdf shot = readCsdf(work.filePath(QStringLiteral("C1shot.csd")));
-    QCOMPARE(shot.names, QStringList{QStringLiteral("Ampl")});
-    QCOMPARE(shot.rows.size(), 8);
+    VERIFY_CSD(work.filePath(QStringLiteral("good.csd")),
+               expectedTekCsd(QStringLiteral("good"), {"CH1", "CH2", "CH3", "CH4"}, 10));
+    QVector<double> keys;
+    QVector<QVector<double>> rows;
+    for (int i = 0; i < 8; ++i) {
+        keys.append(0.5 * i);
+        rows.append(QVector<double>{7.25 + i});
+    }
+    VERIFY_CSD(work.filePath(QStringLiteral("C1shot.csd")),
+               expectedCsd(QStringLiteral("C1shot"), {QStringLiteral("Ampl")}, keys, rows));
+}
+
+void TestSequenceRun::filesFailingAtOnceAreAllReported_data()
+{
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("mismatched");
+    QTest::newRow("two") << 0 << 2;
+    QTest::newRow("32") << 32 << 0;
+}
+
+// The tasks of a panel fail at the same time; every failure reaches the panel's box
+// once, and the good file beside them is written.
+void TestSequenceRun::filesFailingAtOnceAreAllReported()
+{
+    QFETCH(int, unreadable);
+    QFETCH(int, mismatched);
+    TestWorkDir work;
+    const QString in = work.filePath(QStringLiteral("in"));
+    QStringList files{write(in, QStringLiteral("good.csv"), tekCsv(4, 3))};
+    QStringList expected;
+    for (int i = 0; i < mismatched; ++i) {
+        files.append(write(in, QStringLiteral("two%1.csv").arg(i), tekCsv(2, 3)));
+        expected.append(QStringLiteral("Несовпадение каналов в файле %1: ожидается 4, получено 2.").arg(files.last()));
+    }
+    for (int i = 0; i < unreadable; ++i) {
+        files.append(in + QStringLiteral("/missing%1.csv").arg(i));
+        expected.append(QStringLiteral("Не удалось открыть файл: %1").arg(files.last()));
+    }
+    ConverterWindow c;
+    c.setKit(0, files, 0, 4);
+    c.setResult(work.path());
+    DialogScript script;
+    script.messageBox();
+    c.start();
+    QVERIFY(c.waitForRuns(1));
+    QCOMPARE(script.seenBoxes().size(), 1);
+    QString box = script.seenBoxes().first();
+    QVERIFY(box.startsWith(QStringLiteral("Ошибки при обработке файлов|")));
+    QStringList shown = box.section(QLatin1Char('|'), 1).split(QLatin1Char('\n'));
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.csd")}), QStringList{QStringLiteral("good.csd")});
+}
+
+// Tektronix scopes name every capture tek0000.csv..., so two panels hold inputs of
+// one name, and a folder may hold x.csv beside x.CSV. No output is lost: the first
+// input keeps its name, the later ones get the first free "_2", "_3"..., and the
+// end of the run lists them.
+void TestSequenceRun::inputsOfOneOutputNameGetDistinctOutputsAndAreListed()
+{
+    TestWorkDir work;
+    const QString one = work.filePath(QStringLiteral("in/one"));
+    const QString two = work.filePath(QStringLiteral("in/two"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ConverterWindow c;
+    c.setPanels(2);
+    c.setKit(0, {write(one, QStringLiteral("tek0000.csv"), tekCsv(2, 3, 1)), write(one, QStringLiteral("tek0001.csv"), tekCsv(2, 3, 2))},
+             8, 2);
+    const QStringList second{write(two, QStringLiteral("tek0000.csv"), tekCsv(2, 3, 3)),
+                             write(two, QStringLiteral("tek0001.csv"), tekCsv(2, 3, 4)),
+                             write(two, QStringLiteral("tek0000_2.csv"), tekCsv(2, 3, 5)),
+                             write(two, QStringLiteral("x.csv"), tekCsv(2, 3, 6)),
+                             write(two, QStringLiteral("x.CSV"), tekCsv(2, 3, 7))};
+    c.setKit(1, second, 0, 2);
+    c.setResult(out, QStringLiteral("S"), QStringLiteral("M"));
+    DialogScript script;
+    script.messageBox();
+    c.start();
+    QVERIFY(c.waitForRuns(1));
+
+    const QString note = QStringLiteral("Файл %1 записан как %2: имя %3 занято другим входным файлом.");
+    const QStringList notes{note.arg(second[0], QStringLiteral("S_tek0000_3_M.csd"), QStringLiteral("S_tek0000_M.csd")),
+                            note.arg(second[1], QStringLiteral("S_tek0001_2_M.csd"), QStringLiteral("S_tek0001_M.csd")),
+                            note.arg(second[4], QStringLiteral("S_x_2_M.csd"), QStringLiteral("S_x_M.csd"))};
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Замечания по обработке файлов|") + notes.join(QLatin1Char('\n'))});
+    const struct {
+        const char *output;
+        const char *source;
+        int base;
+    } outputs[] = {{"S_tek0000_M", "tek0000", 1},   {"S_tek0001_M", "tek0001", 2}, {"S_tek0000_3_M", "tek0000", 3},
+                   {"S_tek0001_2_M", "tek0001", 4}, {"S_tek0000_2_M", "tek0000_2", 5}, {"S_x_M", "x", 6},
+                   {"S_x_2_M", "x", 7}};
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 7);
+    for (const auto &o : outputs)
+        VERIFY_CSD(out + QLatin1Char('/') + QLatin1String(o.output) + QStringLiteral(".csd"),
+                   expectedTekCsd(QLatin1String(o.source), {"CH1", "CH2"}, 3, o.base));
 }
 
 void TestSequenceRun::stopIsFoundAfterThePanel_data()
@@ -123,8 +216,9 @@ void TestSequenceRun::stopIsFoundAfterThePanel_data()
     QTest::addColumn<int>("stopInPanel");
     QTest::addColumn<QString>("report");
     QTest::addColumn<int>("outputs");
-    QTest::newRow("panel 2 of 3") << 2 << "Обработано осциллографов: 1 из 3.\nОбработано файлов: 5 из 15." << 10;
-    QTest::newRow("last panel") << 3 << "Обработано осциллографов: 2 из 3.\nОбработано файлов: 10 из 15." << 15;
+    // The panel after which the stop is found is not counted, its outputs are.
+    QTest::newRow("panel 2 of 3") << 2 << "Обработано осциллографов: 1 из 3.\nОбработано файлов: 10 из 15." << 10;
+    QTest::newRow("last panel") << 3 << "Обработано осциллографов: 2 из 3.\nОбработано файлов: 15 из 15." << 15;
 }
 
 void TestSequenceRun::stopIsFoundAfterThePanel()
@@ -177,7 +271,7 @@ void TestSequenceRun::stopReportCarriesThePanelsErrorsAndTheNextRunStartsClean()
     QVERIFY(c.waitForRuns(1));
     QCOMPARE(script.seenBoxes(),
              QStringList{QStringLiteral("Операция прервана|Обработка была прервана.\nОбработано осциллографов: 0 из "
-                                        "2.\nОбработано файлов: 0 из 3.\n\nОшибки при обработке файлов:\n"
+                                        "2.\nОбработано файлов: 1 из 3.\n\nОшибки при обработке файлов:\n"
                                         "Несовпадение каналов в файле %1: ожидается 4, получено 3.")
                              .arg(bad)});
 
@@ -269,9 +363,11 @@ void TestSequenceRun::waitingForTheEndOfARunAfterAStopCompletes()
         wait.exec();
     QVERIFY(!c.window.busy);
     QCOMPARE(c.finishedRuns, 1);
-    QVERIFY(script.seenBoxes().value(0).contains(QStringLiteral("Обработано осциллографов: 0 из 2.")));
-    QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("p1_2.csd"))));
-    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("p2_0.csd"))));
+    // The report counts the outputs on the disk: the whole first panel.
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Операция прервана|Обработка была прервана.\nОбработано "
+                                                            "осциллографов: 0 из 2.\nОбработано файлов: 3 из 6.")});
+    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.csd")}),
+             (QStringList{"p1_0.csd", "p1_1.csd", "p1_2.csd"}));
 }
 
 VORANTIX_TEST_MAIN(TestSequenceRun)

@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QListView>
 
 class TestOpenLog : public QObject
 {
@@ -184,20 +183,6 @@ void TestOpenLog::dialogStartsAtLastFile()
 
 namespace {
 
-// What the dialog's file list shows in its current folder, sorted.
-QStringList listedFiles(QFileDialog *dialog)
-{
-    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
-    QStringList names;
-    if (!view)
-        return names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names.append(view->model()->index(row, 0, root).data().toString());
-    names.sort(Qt::CaseInsensitive);
-    return names;
-}
-
 // A folder "mixed" in the window's working folder with these (small) files.
 QString mixedFolder(PlotWindow &, std::initializer_list<const char *> names)
 {
@@ -238,8 +223,8 @@ void TestOpenLog::dialogListsWhatEachFilterNames()
         for (int i = 0; i < dialog->nameFilters().size(); ++i) {
             dialog->selectNameFilter(dialog->nameFilters().at(i));
             // The folder is read on a thread of the file system model.
-            (void)QTest::qWaitFor([&] { return listedFiles(dialog) == expected.value(i); }, 5000);
-            listed.append(listedFiles(dialog));
+            (void)QTest::qWaitFor([&] { return fileDialogListing(dialog) == expected.value(i); }, 5000);
+            listed.append(fileDialogListing(dialog));
             reported.append(dialog->selectedNameFilter());
         }
         dialog->reject();
@@ -394,7 +379,7 @@ void TestOpenLog::dialogScreenshot()
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog)
             return false;
-        (void)QTest::qWaitFor([&] { return listedFiles(dialog).size() == 5; }, 5000);
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == 5; }, 5000);
         QTest::qWait(300);
         saved = dialog->grab().save(target);
         dialog->reject();

@@ -9,7 +9,12 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
+
+// What a file dialog's list shows in its current folder, sorted without regard to
+// case. The folder is read on a thread of the file system model: wait for it.
+QStringList fileDialogListing(QFileDialog *dialog);
 
 // Answers modal dialogs from a script. Arm it before calling the code that opens
 // them: a repeating timer finds the active modal widget (or a visible progress
