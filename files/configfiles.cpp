@@ -91,9 +91,7 @@ void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> 
         }
         if (autosave)
             failedAutosave = path;
-        if (!batchMode)
-            QMessageBox::critical(nullptr, QString::fromUtf8(openFailureTitle), FileFailure::saveText(path, error),
-                                  QMessageBox::Ok);
+        critical(this, FileFailure::saveText(path, error));
         return;
     }
     if (autosave) {
