@@ -1,18 +1,21 @@
 // Config, view and dictionary files: the FileOperations members that
 // wrap the widget-free core of files/configfile with the message boxes, settings and
 // status. Every writer goes through a QSaveFile, so a failed write leaves the old
-// file as it was; a failure shows the open-failure box with the file's error text,
-// announces nothing and stores no setting. In batch mode no box is ever shown.
+// file as it was; a failure shows the open-failure box naming the file and the
+// reason, announces nothing and stores no setting. In batch mode no box is shown.
 #include "files/fileoperations.h"
 
 #include "data/configentry.h"
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/configfile.h"
+#include "files/exportsink.h"
+#include "files/filefailure.h"
 #include "platform/texteditor.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -37,45 +40,78 @@ void critical(const FileOperations *self, const QString &text)
         QMessageBox::critical(nullptr, QString::fromUtf8(openFailureTitle), text, QMessageBox::Ok);
 }
 
-// The six steps that exportConfig and exportLayout share.
-void exportSettingsFile(FileOperations *self, QString path, const QVector<LogParam *> &parameters,
-                        QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
-                        const QString &exportedStatus, const QString &autosaveStatus)
+// The path the settings file is written to: a name that ends in ".csv" in any
+// letter case is kept as typed, any other suffix is replaced by ".csv".
+QString settingsFilePath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? path : ConfigFile::csvPath(path);
+}
+
+QString importFailureText(const QString &what, const QString &path, bool emptyFile, const QString &reason)
+{
+    return QStringLiteral("Не удалось импортировать %1 из файла %2: %3")
+        .arg(what, path, emptyFile ? QStringLiteral("файл пуст") : reason);
+}
+
+} // namespace
+
+void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> &parameters,
+                                        QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
+                                        const QString &exportedStatus, const QString &autosaveStatus)
 {
     if (path.isEmpty())
         return;
     const bool autosave = isAutosave(path);
     if (parameters.isEmpty()) {
-        if (!autosave && !self->batchMode)
+        if (!autosave && !batchMode)
             QMessageBox::warning(nullptr, QStringLiteral("Ошибка экпортирования"),
                                  QStringLiteral("Отсутствуют данные для экспорта"), QMessageBox::Ok);
         return;
     }
-    path = ConfigFile::csvPath(path);
-    QString error;
-    if (!ConfigFile::writeAtomically(path, contents(parameters), &error)) {
-        critical(self, error);
+    const QString chosen = path;
+    path = settingsFilePath(path);
+    if (!mayReplace(path, {chosen}))
+        return;
+    const QByteArray bytes = contents(parameters);
+    const QString error = writeExport(
+        path,
+        [&bytes](QSaveFile &file, ProgressPoll *) {
+            // The sink writes again after a short write, so that a full disk says why.
+            ExportSink sink(file);
+            sink.append(bytes);
+            return sink.flush();
+        },
+        false);
+    if (!error.isEmpty()) {
+        // The autosave runs on a timer: its box comes once per failing target, and the
+        // next failures of that target are told on the status line.
+        if (autosave && path == failedAutosave) {
+            emit newStatus(FileFailure::saveText(path, error), 5000);
+            return;
+        }
+        if (autosave)
+            failedAutosave = path;
+        critical(this, FileFailure::saveText(path, error));
         return;
     }
     if (autosave) {
-        emit self->newStatus(autosaveStatus + path, 5000);
+        failedAutosave.clear();
+        emit newStatus(autosaveStatus + path, 5000);
     } else {
         storeSetting(settingKey, path);
-        emit self->newStatus(exportedStatus + path, 5000);
+        emit newStatus(exportedStatus + path, 5000);
     }
 }
 
-} // namespace
-
 void FileOperations::exportConfig(QString path, const QVector<LogParam *> &parameters)
 {
-    exportSettingsFile(this, path, parameters, &ConfigFile::configBytes, Settings::LastConfig,
+    exportSettingsFile(path, parameters, &ConfigFile::configBytes, Settings::LastConfig,
                        QStringLiteral("Настройки экспортированы: "), QStringLiteral("Автосохранение настроек: "));
 }
 
 void FileOperations::exportLayout(QString path, const QVector<LogParam *> &parameters)
 {
-    exportSettingsFile(this, path, parameters, &ConfigFile::layoutBytes, Settings::LastView,
+    exportSettingsFile(path, parameters, &ConfigFile::layoutBytes, Settings::LastView,
                        QStringLiteral("Настройки вида экспортированы: "),
                        QStringLiteral("Автосохранение настроек вида: "));
 }
@@ -87,9 +123,10 @@ QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
         return configEntries;
     const std::unique_ptr<QFile> file = openInput(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        critical(this, QStringLiteral("Config с таким именем не найден"));
+        critical(this, FileFailure::openText(path, file->errorString()));
         return configEntries;
     }
+    const bool emptyFile = file->size() == 0;
     bool readFailed = false;
     const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed);
     const QString readError = file->errorString(); // close() forgets it
@@ -98,13 +135,18 @@ QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
     configEntries = new QVector<ConfigEntry *>(entries);
     // A read error is no end of the file: nothing of it is imported.
     if (readFailed) {
-        critical(this, readError);
+        critical(this, FileFailure::readText(path, readError));
         return configEntries;
     }
-    if (!configEntries->isEmpty()) {
-        storeSetting(Settings::LastConfig, path);
-        emit newStatus(QStringLiteral("Настройки импортированы: ") + path, 5000);
+    // A file without a single row (empty, its header alone, or no config at all)
+    // would import nothing without a word.
+    if (configEntries->isEmpty()) {
+        critical(this, importFailureText(QStringLiteral("настройки"), path, emptyFile,
+                                         QStringLiteral("в файле нет ни одной строки настроек")));
+        return configEntries;
     }
+    storeSetting(Settings::LastConfig, path);
+    emit newStatus(QStringLiteral("Настройки импортированы: ") + path, 5000);
     return configEntries;
 }
 
@@ -115,9 +157,10 @@ QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
         return layoutEntries;
     const std::unique_ptr<QFile> file = openInput(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        critical(this, QStringLiteral("Файл с таким именем не найден"));
+        critical(this, FileFailure::openText(path, file->errorString()));
         return layoutEntries;
     }
+    const bool emptyFile = file->size() == 0;
     QVector<ConfigEntry *> entries;
     bool readFailed = false;
     const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed);
@@ -125,14 +168,18 @@ QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
     file->close();
     delete layoutEntries;
     layoutEntries = new QVector<ConfigEntry *>(entries);
-    if (!valid) {
-        critical(this, readFailed ? readError : QStringLiteral("Неверный формат данных"));
+    if (readFailed) {
+        critical(this, FileFailure::readText(path, readError));
         return layoutEntries;
     }
-    if (!layoutEntries->isEmpty()) {
-        storeSetting(Settings::LastView, path);
-        emit newStatus(QStringLiteral("Настройки вида импортированы: ") + path, 5000);
+    if (!valid || layoutEntries->isEmpty()) {
+        critical(this, importFailureText(QStringLiteral("настройки вида"), path, emptyFile,
+                                         valid ? QStringLiteral("в файле нет ни одной строки вида")
+                                               : QStringLiteral("неверный формат данных")));
+        return layoutEntries;
     }
+    storeSetting(Settings::LastView, path);
+    emit newStatus(QStringLiteral("Настройки вида импортированы: ") + path, 5000);
     return layoutEntries;
 }
 

@@ -1,17 +1,12 @@
 #include "files/fileoperations.h"
-#include "files/interactiveprogress.h"
 
 #include "data/logparam.h"
 #include "files/csdfwriter.h"
-#include "files/exportsink.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QSaveFile>
-
-#include <memory>
 
 void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *> &parameters,
                                 const QString &sourceName)
@@ -28,21 +23,23 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
                                                         QFileInfo(sourceName).completeBaseName(), suffix);
     if (answer.isEmpty())
         return;
-    const QString target = answer + suffix;
-
-    const std::unique_ptr<QSaveFile> output = openOutput(target);
-    QSaveFile &file = *output;
-    if (!file.open(QIODevice::WriteOnly))
+    // A name typed with the suffix, in any letter case, gets no second one; the
+    // dialog asked about the typed name, so another existing one is asked about here.
+    const QString target =
+        answer.endsWith(suffix, Qt::CaseInsensitive) ? answer : answer + suffix;
+    if (!mayReplace(target, {answer}))
         return;
-    std::unique_ptr<QProgressDialog> progressDialog(
-        createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-    ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
-    const CsdfWriter::Result result =
-        CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), &progress);
-    progressDialog.reset();
-    // A cancelled export still ends with "#;" and is kept; a failed write is not.
-    if (!result.writeFailed)
-        file.commit();
+
+    const QString error = writeExport(
+        target,
+        [&](QSaveFile &file, ProgressPoll *progress) {
+            // A cancelled export still ends with "#;" and is kept.
+            return !CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), progress)
+                        .writeFailed;
+        },
+        true);
+    if (!error.isEmpty())
+        reportSaveFailure(QStringLiteral("Ошибка экспорта"), target, error);
 }
 
 QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const QVector<LogParam *> &parameters,
@@ -53,17 +50,11 @@ QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const 
     if (path.isEmpty() || name.isEmpty())
         return qMakePair(2, QStringLiteral("Ошибка переданных значений. Путь: ") + path
                                 + QStringLiteral(", Имя файла: ") + name);
-    const std::unique_ptr<QSaveFile> output = openOutput(path + suffix);
-    QSaveFile &file = *output;
-    if (!file.open(QIODevice::WriteOnly))
-        return qMakePair(2, file.errorString());
-    const CsdfWriter::Result result = CsdfWriter::write(file, parameters, name);
-    if (result.writeFailed) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    const QString error = writeExport(
+        path + suffix,
+        [&](QSaveFile &file, ProgressPoll *) { return !CsdfWriter::write(file, parameters, name).writeFailed; },
+        false);
+    if (!error.isEmpty())
         return qMakePair(2, error);
-    }
-    if (!file.commit())
-        return qMakePair(2, file.errorString());
     return qMakePair(0, QString());
 }

@@ -1,20 +1,15 @@
 #include "files/fileoperations.h"
-#include "files/interactiveprogress.h"
 
 #include "data/logparam.h"
 #include "data/settings.h"
 #include "files/csvwriter.h"
-#include "files/exportsink.h"
 #include "files/savefiledialog.h"
 #include "platform/codepage.h"
 #include "platform/decimalseparator.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QSaveFile>
-
-#include <memory>
 
 namespace {
 
@@ -26,6 +21,14 @@ QString baseName(const QString &path)
     if (dot < 0)
         return path;
     return path.left(path.size() - (fileName.size() - dot));
+}
+
+// The suffix the proposed names end in: a chosen name that ends in ".csv" in any
+// letter case keeps it as typed.
+QString csvSuffix(const QString &path)
+{
+    const QString suffix = path.right(4);
+    return suffix.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0 ? suffix : QStringLiteral(".csv");
 }
 
 } // namespace
@@ -41,26 +44,31 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
         return;
     }
 
-    SaveFileDialog dialog(baseName(path));
+    SaveFileDialog dialog(baseName(path), nullptr, csvSuffix(path));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString rawPath = dialog.basePath();
     const QString calcPath = dialog.calcPath();
+    // The name the save dialog confirmed and the files picked in this dialog are
+    // meant to be replaced; any other existing file is asked about first, and a No
+    // writes neither file.
+    const QStringList confirmed = dialog.pickedPaths() << path;
+    for (const QString &target : {rawPath, calcPath})
+        if (!target.isEmpty() && !mayReplace(target, confirmed))
+            return;
     const QByteArray separator = CodePage::encode(regionalDecimalSeparator());
 
     auto writeFile = [&](const QString &target, bool formulas) {
-        // Through a save file: a failed write leaves the old file as it was.
-        const std::unique_ptr<QSaveFile> output = openOutput(target);
-        QSaveFile &file = *output;
-        if (!file.open(QIODevice::WriteOnly))
+        const QString error = writeExport(
+            target,
+            [&](QSaveFile &file, ProgressPoll *progress) {
+                return !CsvWriter::write(file, parameters, separator, formulas, progress).writeFailed;
+            },
+            true);
+        if (!error.isEmpty()) {
+            reportSaveFailure(QStringLiteral("Ошибка экспорта"), target, error);
             return;
-        std::unique_ptr<QProgressDialog> progressDialog(
-            createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
-        ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
-        const CsvWriter::Result result = CsvWriter::write(file, parameters, separator, formulas, &progress);
-        progressDialog.reset();
-        if (result.writeFailed || !file.commit())
-            return;
+        }
         Settings::instance()->setValue(Settings::LastFile, target);
         emit newStatus(QStringLiteral("Файл сохранен: ") + target, 5000);
     };

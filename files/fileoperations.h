@@ -14,6 +14,7 @@ class QFile;
 class QSaveFile;
 class QProgressDialog;
 class LogParam;
+class ProgressPoll;
 struct ConfigEntry;
 class AdvOpenSettingsDlg;
 
@@ -100,6 +101,29 @@ signals:
 
 private:
     void setCancelFlag();
+
+    // Writing an export file and telling of its failure (exportfile.cpp).
+    // `write` fills the save file and returns false when a write failed; with
+    // progress, a progress dialog labelled with the target shows it and its Cancel
+    // reaches the poll. The old file is replaced only when all was written and
+    // committed. Returns the empty text, or the device's error string.
+    using ExportWrite = std::function<bool(QSaveFile &file, ProgressPoll *progress)>;
+    QString writeExport(const QString &target, const ExportWrite &write, bool withProgress);
+    // The box of a failed write, naming the file and the reason; nothing in batch mode.
+    void reportSaveFailure(const QString &title, const QString &target, const QString &error) const;
+    // A suffix added after a file dialog escapes that dialog's overwrite question:
+    // a target that exists and is none of the confirmed paths is asked about here.
+    // True when it may be written (always in batch mode).
+    bool mayReplace(const QString &target, const QStringList &confirmed) const;
+
+    // The steps that exportConfig and exportLayout share (configfiles.cpp).
+    void exportSettingsFile(QString path, const QVector<LogParam *> &parameters,
+                            QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
+                            const QString &exportedStatus, const QString &autosaveStatus);
+
+    // The autosave target whose failure was last shown in a box; its next failures
+    // go to the status line until it is written or another target is used.
+    QString failedAutosave;
 };
 
 // Suffixes the automatic filter accepts, in this order: "bin", "csv", "dat".

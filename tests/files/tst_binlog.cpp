@@ -276,9 +276,12 @@ void TestBinLog::configAppliesByPosition()
     answer.count = count;
     answer.config = TestWorkDir::fixture(config);
     script.add(answerOpenBin(answer));
+    if (applied == 0)
+        script.messageBox(); // a config without rows is told of
     QVector<LogParam *> *list = files.open(path, 1);
     QVERIFY(list);
     QCOMPARE(list->size(), count);
+    QCOMPARE(script.pending(), 0);
     if (config.contains(QLatin1String("three"))) {
         const LogParam *p = list->at(0);
         QCOMPARE(p->name, QStringLiteral("Ток"));

@@ -3,6 +3,8 @@
 #include "configtesthelpers.h"
 
 #include "failingfile.h"
+#include "fulldiskfile.h"
+#include "readonlyfolderfile.h"
 
 class TestConfigFiles : public QObject
 {
@@ -24,8 +26,11 @@ private slots:
     void failedWriteToDirectoryOrMissingFolder();
     void failedWriteInBatchModeShowsNothing();
     void failedAutosaveKeepsOldFile();
+    void exportFinalName_data();
+    void exportFinalName();
     void importConfigStoresAndAnnounces();
-    void importConfigHeaderOnly();
+    void importWithoutRowsIsReported_data();
+    void importWithoutRowsIsReported();
     void importConfigMissingAfterSuccess();
     void importConfigEmptyPath();
     void importLayoutStoresAndAnnounces();
@@ -256,21 +261,35 @@ void TestConfigFiles::failedWriteToDirectoryOrMissingFolder_data()
 {
     QTest::addColumn<QString>("relative");
     QTest::addColumn<bool>("layout");
-    QTest::newRow("config onto a folder") << "folder.csv" << false;
-    QTest::newRow("view onto a folder") << "folder.csv" << true;
-    QTest::newRow("config, folder missing") << "missing/cfg.csv" << false;
-    QTest::newRow("view, folder missing") << "missing/view.csv" << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    const QString folder = QStringLiteral("по этому пути находится папка");
+    const QString missing = QStringLiteral("файл или папка не найдены");
+    QTest::newRow("config onto a folder") << "folder.csv" << false << "" << folder;
+    QTest::newRow("view onto a folder") << "folder.csv" << true << "" << folder;
+    QTest::newRow("config, folder missing") << "missing/cfg.csv" << false << "" << missing;
+    QTest::newRow("view, folder missing") << "missing/view.csv" << true << "" << missing;
+    QTest::newRow("config, read-only folder") << "old.csv" << false << "read-only"
+                                              << "папка доступна только для чтения";
+    QTest::newRow("view, disk full") << "old.csv" << true << "full" << "нет места на диске";
 }
 
 void TestConfigFiles::failedWriteToDirectoryOrMissingFolder()
 {
     QFETCH(QString, relative);
     QFETCH(bool, layout);
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
     QDir().mkpath(work->filePath(QStringLiteral("folder.csv")));
     work->write(QStringLiteral("folder.csv/inside.txt"), "kept");
+    const QString old = work->write(QStringLiteral("old.csv"), "old\n");
     Params params;
     fillSample(params);
     FileOperations ops;
+    if (how == QLatin1String("read-only"))
+        ops.outputFile = [](const QString &path) { return std::make_unique<ReadOnlyFolderFile>(path); };
+    else if (how == QLatin1String("full"))
+        ops.outputFile = [](const QString &path) { return std::make_unique<FullDiskFile>(path, 10); };
     QSignalSpy status(&ops, &FileOperations::newStatus);
     DialogScript script;
     script.messageBox();
@@ -279,15 +298,17 @@ void TestConfigFiles::failedWriteToDirectoryOrMissingFolder()
         ops.exportLayout(path, params.list);
     else
         ops.exportConfig(path, params.list);
-    QCOMPARE(script.seenBoxes().size(), 1);
-    QVERIFY(script.seenBoxes().first().startsWith(QStringLiteral("Ошибка открытия файла|")));
-    QVERIFY(script.seenBoxes().first().size() > QStringLiteral("Ошибка открытия файла|").size());
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка открытия файла|Не удалось сохранить файл %1: %2").arg(path, reason)});
     QCOMPARE(status.size(), 0);
     QCOMPARE(setting(Settings::LastConfig), QString());
     QCOMPARE(setting(Settings::LastView), QString());
     QVERIFY(QFileInfo(work->filePath(QStringLiteral("folder.csv"))).isDir());
     QCOMPARE(TestWorkDir::read(work->filePath(QStringLiteral("folder.csv/inside.txt"))), QByteArray("kept"));
     QVERIFY(!QFile::exists(work->filePath(QStringLiteral("missing"))));
+    QCOMPARE(TestWorkDir::read(old), QByteArray("old\n"));
+    QCOMPARE(QDir(work->path()).entryList({QStringLiteral("old*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("old.csv")});
 }
 
 void TestConfigFiles::failedWriteInBatchModeShowsNothing()
@@ -331,6 +352,51 @@ void TestConfigFiles::failedAutosaveKeepsOldFile()
     QCOMPARE(status.size(), 0);
 }
 
+void TestConfigFiles::exportFinalName_data()
+{
+    QTest::addColumn<bool>("layout");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("config, suffix added, No") << false << "cfgx" << false << true << "cfgx.csv";
+    QTest::newRow("config, suffix added, Yes") << false << "cfgx" << true << true << "cfgx.csv";
+    QTest::newRow("view, suffix replaced, No") << true << "cfgx.txt" << false << true << "cfgx.csv";
+    QTest::newRow("config, confirmed name") << false << "cfgx.csv" << true << false << "cfgx.csv";
+    QTest::newRow("config, suffix in capitals kept") << false << "new.CSV" << true << false << "new.CSV";
+}
+
+// The file dialog confirmed the typed name; when the written name differs and
+// exists, replacing it is asked about, and No writes nothing.
+void TestConfigFiles::exportFinalName()
+{
+    QFETCH(bool, layout);
+    QFETCH(QString, typed);
+    QFETCH(bool, yes);
+    QFETCH(bool, asks);
+    QFETCH(QString, written);
+    const QString existing = work->write(QStringLiteral("cfgx.csv"), "old\n");
+    Params params;
+    fillSample(params);
+    FileOperations ops;
+    QSignalSpy status(&ops, &FileOperations::newStatus);
+    DialogScript script;
+    script.messageBox(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (layout)
+        ops.exportLayout(work->filePath(typed), params.list);
+    else
+        ops.exportConfig(work->filePath(typed), params.list);
+    QCOMPARE(script.seenBoxes(),
+             asks ? QStringList{QStringLiteral("Сохранение файла|Файл %1 уже существует.\nЗаменить его?").arg(existing)}
+                  : QStringList());
+    const QString target = work->filePath(written);
+    QCOMPARE(status.size(), yes ? 1 : 0);
+    QCOMPARE(TestWorkDir::read(target) == "old\n", !yes);
+    if (target != existing)
+        QCOMPARE(TestWorkDir::read(existing), QByteArray("old\n"));
+    QVERIFY(!QFile::exists(work->filePath(QStringLiteral("new.csv"))) || written != QLatin1String("new.CSV"));
+}
+
 void TestConfigFiles::importConfigStoresAndAnnounces()
 {
     const QString path = work->write(QStringLiteral("in.csv"), fixtureBytes(QStringLiteral("config_crlf.csv")));
@@ -355,18 +421,53 @@ void TestConfigFiles::importConfigStoresAndAnnounces()
     QCOMPARE(entries->at(0)->name, QStringLiteral("A"));
 }
 
-void TestConfigFiles::importConfigHeaderOnly()
+void TestConfigFiles::importWithoutRowsIsReported_data()
 {
-    const QString path = work->write(QStringLiteral("h.csv"), fixtureBytes(QStringLiteral("config_header_only.csv")));
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray config = fixtureBytes(QStringLiteral("config_lf.csv"));
+    const QByteArray view = fixtureBytes(QStringLiteral("view_lf.csv"));
+    const QByteArray garbage = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200ff10") + "\n;;\x01\n";
+    const QString noConfigRows = QStringLiteral("в файле нет ни одной строки настроек");
+    QTest::newRow("config, empty") << false << QByteArray() << "файл пуст";
+    QTest::newRow("config, header only") << false << fixtureBytes(QStringLiteral("config_header_only.csv"))
+                                         << noConfigRows;
+    QTest::newRow("config, cut in the first row") << false << config.left(config.indexOf('\n') + 12) << noConfigRows;
+    QTest::newRow("config, cut in the header") << false << config.left(20) << noConfigRows;
+    QTest::newRow("config, garbage") << false << garbage << noConfigRows;
+    QTest::newRow("view, empty") << true << QByteArray() << "файл пуст";
+    QTest::newRow("view, header only") << true << view.left(view.indexOf('\n') + 1)
+                                       << "в файле нет ни одной строки вида";
+    QTest::newRow("view, cut in the first row") << true << view.left(view.indexOf('\n') + 4)
+                                                << "неверный формат данных";
+    QTest::newRow("view, garbage") << true << garbage << "неверный формат данных";
+}
+
+// A file that gives no rows is told of with its name and the reason; the entries
+// of the earlier import are gone (as after any import), and no status or setting follows.
+void TestConfigFiles::importWithoutRowsIsReported()
+{
+    QFETCH(bool, view);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString good = work->write(QStringLiteral("good.csv"),
+                                     fixtureBytes(view ? QStringLiteral("view_lf.csv") : QStringLiteral("config_lf.csv")));
+    const QString path = work->write(QStringLiteral("bad.csv"), bytes);
     FileOperations ops;
+    const auto import = [&](const QString &file) { return view ? ops.importLayout(file) : ops.importConfig(file); };
+    QCOMPARE(import(good)->size(), 3);
     QSignalSpy status(&ops, &FileOperations::newStatus);
-    QSignalSpy changed(Settings::instance(), &Settings::configChanged);
-    QVector<ConfigEntry *> *entries = ops.importConfig(path);
+    DialogScript script;
+    script.messageBox();
+    QVector<ConfigEntry *> *entries = import(path);
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось импортировать %1 из файла %2: %3")
+                                                 .arg(view ? QStringLiteral("настройки вида") : QStringLiteral("настройки"),
+                                                      path, reason)});
     QVERIFY(entries);
     QVERIFY(entries->isEmpty());
     QCOMPARE(status.size(), 0);
-    QCOMPARE(changed.size(), 0);
-    QCOMPARE(setting(Settings::LastConfig), QString());
+    QCOMPARE(setting(view ? Settings::LastView : Settings::LastConfig), good);
 }
 
 void TestConfigFiles::importConfigMissingAfterSuccess()
@@ -378,7 +479,9 @@ void TestConfigFiles::importConfigMissingAfterSuccess()
     DialogScript script;
     script.messageBox();
     QVector<ConfigEntry *> *entries = ops.importConfig(work->filePath(QStringLiteral("nope.csv")));
-    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Config с таким именем не найден")});
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось открыть файл ")
+                                             + work->filePath(QStringLiteral("nope.csv"))
+                                             + QStringLiteral(": файл или папка не найдены")});
     QVERIFY(entries);
     QVERIFY(entries->isEmpty());
     QCOMPARE(status.size(), 0);
@@ -423,7 +526,9 @@ void TestConfigFiles::importLayoutBlankLineRefused()
     DialogScript script;
     script.messageBox();
     QVector<ConfigEntry *> *entries = ops.importLayout(bad);
-    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Неверный формат данных")});
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось импортировать "
+                                                            "настройки вида из файла ")
+                                             + bad + QStringLiteral(": неверный формат данных")});
     QVERIFY(entries);
     QVERIFY(entries->isEmpty());
     QCOMPARE(status.size(), 0);
@@ -437,7 +542,9 @@ void TestConfigFiles::importLayoutMissingFile()
     DialogScript script;
     script.messageBox();
     QVector<ConfigEntry *> *entries = ops.importLayout(work->filePath(QStringLiteral("nope.csv")));
-    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Файл с таким именем не найден")});
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось открыть файл ")
+                                             + work->filePath(QStringLiteral("nope.csv"))
+                                             + QStringLiteral(": файл или папка не найдены")});
     QVERIFY(!entries); // before the first import the list is absent
 }
 
@@ -492,7 +599,8 @@ void TestConfigFiles::importReadErrorImportsNothing()
     DialogScript script;
     script.messageBox();
     QVector<ConfigEntry *> *entries = import(failing);
-    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|") + FailingFile::errorText()});
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось прочитать файл ")
+                                             + failing + QStringLiteral(": ошибка ввода-вывода")});
     QVERIFY(entries);
     QVERIFY(entries->isEmpty());
     QCOMPARE(status.size(), 0);

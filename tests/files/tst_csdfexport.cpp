@@ -6,6 +6,7 @@
 #include "configtestcore.h"
 #include "dialogscript.h"
 #include "fulldiskfile.h"
+#include "readonlyfolderfile.h"
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
@@ -119,7 +120,10 @@ private slots:
     void batchFailedLastWriteKeepsTheOldFile();
     void interactiveEmptyListWarns();
     void interactiveCancelledSaveWritesNothing();
-    void interactiveAlwaysAppendsSuffix();
+    void interactiveFinalName_data();
+    void interactiveFinalName();
+    void interactiveFailedWriteIsReported_data();
+    void interactiveFailedWriteIsReported();
     void interactiveCancelEndsFileProperly();
 };
 
@@ -394,29 +398,121 @@ void TestCsdfExport::interactiveCancelledSaveWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
-void TestCsdfExport::interactiveAlwaysAppendsSuffix()
+namespace {
+// Types a name into the save dialog and accepts it past the dialog's own overwrite
+// question (which a real user has answered by then).
+DialogScript::Answer typeName(const QString &path, QString *proposed)
 {
-    TestWorkDir dir;
-    OwnedList<LogParam> list = threePoints();
-    FileOperations files;
-    QString proposed;
-    const QString typed = dir.filePath("typed.csd");
-    DialogScript script;
-    script.add([&](QWidget *w) {
+    return [=](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog)
             return false;
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        proposed = edit->text();
-        dialog->selectFile(typed);
-        edit->setText(typed);
-        static_cast<QDialog *>(dialog)->accept();
+        *proposed = edit->text();
+        dialog->selectFile(path);
+        edit->setText(path);
+        dialog->QDialog::accept();
         return true;
-    });
+    };
+}
+} // namespace
+
+void TestCsdfExport::interactiveFinalName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("suffix added") << "x" << "" << true << false << "x.csd";
+    QTest::newRow("typed with the suffix") << "typed.csd" << "" << true << false << "typed.csd";
+    QTest::newRow("typed with the suffix in capitals") << "x.CSD" << "" << true << false << "x.CSD";
+    QTest::newRow("existing final name, No") << "x" << "x.csd" << false << true << "";
+    QTest::newRow("existing final name, Yes") << "x" << "x.csd" << true << true << "x.csd";
+    QTest::newRow("confirmed name is not asked again") << "x.csd" << "x.csd" << true << false << "x.csd";
+}
+
+// The target is the typed name with ".csd" unless it ends in it already; an
+// existing target that the dialog did not confirm is asked about, and No writes nothing.
+void TestCsdfExport::interactiveFinalName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(bool, yes);
+    QFETCH(bool, asks);
+    QFETCH(QString, written);
+    TestWorkDir dir;
+    if (!existing.isEmpty())
+        dir.write(existing, "old\n");
+    OwnedList<LogParam> list = threePoints();
+    FileOperations files;
+    QString proposed;
+    DialogScript script;
+    script.add(typeName(dir.filePath(typed), &proposed)).messageBox(yes ? QMessageBox::Yes : QMessageBox::No);
     files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("/logs/run.1.bin"));
     QCOMPARE(proposed, QStringLiteral("run.1"));
-    QVERIFY(QFile::exists(dir.filePath("typed.csd.csd")));
-    QVERIFY(TestWorkDir::read(dir.filePath("typed.csd.csd")).contains("generated from /logs/run.1.bin  **"));
+    QCOMPARE(script.seenBoxes(),
+             asks ? QStringList{QStringLiteral("Сохранение файла|Файл %1 уже существует.\nЗаменить его?")
+                                    .arg(dir.filePath(existing))}
+                  : QStringList());
+    QStringList present;
+    if (!written.isEmpty())
+        present << written;
+    if (!existing.isEmpty() && existing != written)
+        present << existing;
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.csd*"), QStringLiteral("*.CSD*")}, QDir::Files), present);
+    if (!written.isEmpty())
+        QVERIFY(TestWorkDir::read(dir.filePath(written)).contains("generated from /logs/run.1.bin  **"));
+    else
+        QCOMPARE(TestWorkDir::read(dir.filePath(existing)), QByteArray("old\n"));
+}
+
+void TestCsdfExport::interactiveFailedWriteIsReported_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing" << "файл или папка не найдены";
+    QTest::newRow("read-only folder") << "read-only" << "папка доступна только для чтения";
+    QTest::newRow("disk full at once") << "full 0" << "нет места на диске";
+    QTest::newRow("disk full in the records") << "full 300" << "нет места на диске";
+    QTest::newRow("file-size limit") << "limit" << "файл превышает допустимый размер";
+}
+
+// A target that cannot be written gets the export box naming it and the reason;
+// the old file stays byte for byte and no temporary file is left.
+void TestCsdfExport::interactiveFailedWriteIsReported()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    TestWorkDir dir;
+    OwnedList<LogParam> list = threePoints();
+    const QString old = dir.write(QStringLiteral("out.csd"), "old contents\n");
+    QString target = old;
+    FileOperations files;
+    if (how == QLatin1String("missing"))
+        target = dir.filePath(QStringLiteral("missing/out.csd"));
+    else if (how == QLatin1String("read-only"))
+        files.outputFile = [](const QString &path) { return std::make_unique<ReadOnlyFolderFile>(path); };
+    else if (how.startsWith(QLatin1String("full"))) {
+        const qint64 room = how.mid(5).toLongLong();
+        files.outputFile = [room](const QString &path) { return std::make_unique<FullDiskFile>(path, room); };
+    }
+    QString proposed;
+    DialogScript script;
+    script.add(typeName(target, &proposed)).messageBox();
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (how == QLatin1String("limit")) {
+            limit = std::make_unique<FileSizeLimit>(200); // the file takes about 500 bytes
+            QVERIFY(limit->active);
+        }
+        files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
+    }
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка экспорта|Не удалось сохранить файл %1: %2").arg(target, reason)});
+    QCOMPARE(TestWorkDir::read(old), QByteArray("old contents\n"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("out.csd")});
 }
 
 void TestCsdfExport::interactiveCancelEndsFileProperly()

@@ -9,6 +9,7 @@
 #include "cancelonshow.h"
 #include "dialogscript.h"
 #include "fulldiskfile.h"
+#include "readonlyfolderfile.h"
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
@@ -89,8 +90,10 @@ private slots:
     void numberTexts();
     void cancelShortensOnlyTheFirstFile();
     void emptyListWarns();
-    void unopenableFileIsSkipped();
-    void fullDiskKeepsOldFilesAndAnnouncesNothing();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
+    void existingFinalNameAsks_data();
+    void existingFinalNameAsks();
     void choosersReplaceOnlyWithAnAnswer();
     void readsBackThroughTheTextReader();
 };
@@ -247,48 +250,111 @@ void TestCsvExport::emptyListWarns()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
-void TestCsvExport::unopenableFileIsSkipped()
+void TestCsvExport::failedWriteIsReported_data()
 {
-    TestWorkDir dir;
-    OwnedList<LogParam> list = example();
-    FileOperations files;
-    QSignalSpy status(&files, &FileOperations::newStatus);
-    DialogScript script;
-    script.add(answerSaveDialog(true, true, nullptr, dir.filePath("missing/raw.csv")));
-    files.save(dir.filePath("u.csv"), list);
-    QVERIFY(QFile::exists(dir.filePath("u_calc.csv")));
-    QCOMPARE(status.size(), 1);
-    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), dir.filePath("u_calc.csv"));
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing" << "файл или папка не найдены";
+    QTest::newRow("read-only folder") << "read-only" << "папка доступна только для чтения";
+    QTest::newRow("disk full at once") << "full 0" << "нет места на диске";
+    QTest::newRow("disk full part-way") << "full 40" << "нет места на диске";
 }
 
-// A disk that fills up part-way: the writer fails with the system's reason, the
-// old files stay as they were, and nothing is announced or stored.
-void TestCsvExport::fullDiskKeepsOldFilesAndAnnouncesNothing()
+// Each file that cannot be written gets its box naming it and the reason, and the
+// other file is still attempted; the old files stay as they were byte for byte,
+// and nothing is announced or stored.
+void TestCsvExport::failedWriteIsReported()
 {
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
     TestWorkDir dir;
     OwnedList<LogParam> list = example();
-    {
-        FullDiskFile file(dir.filePath("core.csv"), 40);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(CsvWriter::write(file, list, ",", false).writeFailed);
-        QCOMPARE(file.errorString(), FullDiskFile::errorText());
-    }
     const QString raw = dir.write("f.csv", "old raw\n");
     const QString calc = dir.write("f_calc.csv", "old calc\n");
-    Settings::instance()->setValue(Settings::LastFile, QStringLiteral("before"));
+    QString rawTarget = raw;
+    QString calcTarget = calc;
     FileOperations files;
-    files.outputFile = [](const QString &path) { return std::make_unique<FullDiskFile>(path, 40); };
+    if (how == QLatin1String("missing")) {
+        rawTarget = dir.filePath("missing/f.csv");
+        calcTarget = dir.filePath("missing/f_calc.csv");
+    } else if (how == QLatin1String("read-only")) {
+        files.outputFile = [](const QString &path) { return std::make_unique<ReadOnlyFolderFile>(path); };
+    } else {
+        const qint64 room = how.mid(5).toLongLong();
+        files.outputFile = [room](const QString &path) { return std::make_unique<FullDiskFile>(path, room); };
+    }
+    Settings::instance()->setValue(Settings::LastFile, QStringLiteral("before"));
     QSignalSpy status(&files, &FileOperations::newStatus);
     DialogScript script;
-    script.add(answerSaveDialog(true, true));
+    script.add(answerSaveDialog(true, true, nullptr, rawTarget, calcTarget));
+    for (int i = 0; i < 3; ++i)
+        script.messageBox(QMessageBox::Yes);
     files.save(raw, list);
+
+    QStringList expected;
+    // The save dialog confirmed f.csv only: replacing f_calc.csv is asked first.
+    if (calcTarget == calc)
+        expected << QStringLiteral("Сохранение файла|Файл %1 уже существует.\nЗаменить его?").arg(calc);
+    for (const QString &target : {rawTarget, calcTarget})
+        expected << QStringLiteral("Ошибка экспорта|Не удалось сохранить файл %1: %2").arg(target, reason);
+    QCOMPARE(script.seenBoxes(), expected);
     QCOMPARE(TestWorkDir::read(raw), QByteArray("old raw\n"));
     QCOMPARE(TestWorkDir::read(calc), QByteArray("old calc\n"));
     QCOMPARE(status.size(), 0);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QStringLiteral("before"));
     // No temporary file is left behind.
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*csv*")}, QDir::Files),
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("f*")}, QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("f.csv"), QStringLiteral("f_calc.csv")}));
+}
+
+void TestCsvExport::existingFinalNameAsks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("written");
+    const QStringList both{QStringLiteral("x.csv"), QStringLiteral("x_calc.csv")};
+    QTest::newRow("suffix added, No writes nothing") << "x" << QStringList{"x_calc.csv"} << false
+                                                     << QStringList{"x_calc.csv"} << QStringList();
+    QTest::newRow("suffix added, Yes replaces") << "x" << both << true << both << both;
+    QTest::newRow("confirmed name is not asked again") << "x.csv" << QStringList{"x.csv"} << true
+                                                       << QStringList() << both;
+    QTest::newRow("typed suffix in capitals is kept") << "x.CSV" << QStringList() << true << QStringList()
+                                                      << QStringList{"x.CSV", "x_calc.CSV"};
+}
+
+// The suffix is added after the save dialog, whose overwrite question asked about
+// the typed name: an existing file under another final name is asked about, and
+// No leaves every file as it was.
+void TestCsvExport::existingFinalNameAsks()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, written);
+    TestWorkDir dir;
+    for (const QString &name : existing)
+        dir.write(name, "old\n");
+    OwnedList<LogParam> list = example();
+    FileOperations files;
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    for (int i = 0; i < 2; ++i)
+        script.messageBox(yes ? QMessageBox::Yes : QMessageBox::No);
+    files.save(dir.filePath(typed), list);
+
+    QStringList questions;
+    for (const QString &name : asked)
+        questions << QStringLiteral("Сохранение файла|Файл %1 уже существует.\nЗаменить его?").arg(dir.filePath(name));
+    QCOMPARE(script.seenBoxes(), questions);
+    QStringList present = written + existing;
+    present.removeDuplicates();
+    present.sort();
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("x*")}, QDir::Files, QDir::Name), present);
+    for (const QString &name : present)
+        QCOMPARE(TestWorkDir::read(dir.filePath(name)) == "old\n", !written.contains(name));
 }
 
 void TestCsvExport::choosersReplaceOnlyWithAnAnswer()
@@ -323,6 +389,10 @@ void TestCsvExport::choosersReplaceOnlyWithAnAnswer()
     QCOMPARE(dialog.calcPath(), dir.filePath("run_calc.csv"));
     dialog.findChild<QCheckBox *>(QStringLiteral("cbCalc"))->setChecked(false);
     QCOMPARE(dialog.calcPath(), QString());
+    // A picked file is meant to be replaced; once its name is edited, it is not.
+    QCOMPARE(dialog.pickedPaths(), QStringList{existing});
+    dialog.findChild<QLineEdit *>(QStringLiteral("leBase"))->setText(existing + QStringLiteral(".csv"));
+    QCOMPARE(dialog.pickedPaths(), QStringList());
 }
 
 void TestCsvExport::readsBackThroughTheTextReader()

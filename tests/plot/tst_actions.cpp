@@ -439,10 +439,12 @@ void TestActions::failedImportConfigChangesNothing()
     const QString path = QDir::currentPath() + QStringLiteral("/header only.csv");
     QVERIFY(ConfigFile::writeAtomically(path, CodePage::encode(ConfigFile::configHeader()) + "\n", nullptr));
     DialogScript script;
-    script.fileDialog(path);
+    script.fileDialog(path).messageBox();
     trigger(pw, "actionImport_config");
     QCOMPARE(script.pending(), 0);
-    QVERIFY(script.seenBoxes().isEmpty());
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка открытия файла|Не удалось импортировать настройки из файла ") + path
+                         + QStringLiteral(": в файле нет ни одной строки настроек")});
     QCOMPARE(pw.param(0)->name, QStringLiteral("renamed"));
     QCOMPARE(pw.plot()->graph(0), graph);
     QCOMPARE(pw.w().savedConfigCrc, config);
@@ -560,7 +562,9 @@ void TestActions::refusedViewKeepsLayers()
     script.fileDialog(file).messageBox();
     trigger(pw, "actionImport_layout");
     QCOMPARE(script.pending(), 0);
-    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Неверный формат данных")});
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка открытия файла|Не удалось импортировать настройки вида из файла ")
+                         + file + QStringLiteral(": неверный формат данных")});
     QCOMPARE(pw.plot()->axisRectCount(), 2);
     QCOMPARE(pw.plot()->graph(2)->keyAxis()->axisRect(), second);
     QCOMPARE(pw.param(2)->layer, 1);

@@ -61,6 +61,7 @@ private slots:
     void autosaveTick_data();
     void autosaveTick();
     void foreignTimerWritesNothing();
+    void failingAutosaveBoxOncePerTarget();
 
     void changeDetection();
     void closeQuestions_data();
@@ -199,6 +200,47 @@ void TestClosing::foreignTimerWritesNothing()
     QTimerEvent tick(window->w().autosaveTimerId + 1000);
     QCoreApplication::sendEvent(&window->w(), &tick);
     QVERIFY(!QFile::exists(autosave()));
+}
+
+// An autosave that cannot be written shows its box once per target; its next
+// failures go to the status bar, until a save succeeds or the target changes.
+void TestClosing::failingAutosaveBoxOncePerTarget()
+{
+    loadThree();
+    TestWorkDir logs;
+    QDir(logs.path()).mkpath(QStringLiteral("run"));
+    const auto target = [&](const QString &folder) {
+        Settings::instance()->setValue(Settings::LastFile, logs.filePath(folder + QStringLiteral("/data.csv")));
+        return logs.filePath(folder + QStringLiteral("/autosave.csv"));
+    };
+    const auto failure = [](const QString &path) {
+        return QStringLiteral("Не удалось сохранить файл %1: файл или папка не найдены").arg(path);
+    };
+    DialogScript script;
+    for (int i = 0; i < 3; ++i)
+        script.messageBox();
+    const auto tick = [&] {
+        QTimerEvent event(window->w().autosaveTimerId);
+        QCoreApplication::sendEvent(&window->w(), &event);
+        return script.seenBoxes().size();
+    };
+    const QString missing = target(QStringLiteral("missing"));
+    QCOMPARE(tick(), 1);
+    QCOMPARE(script.seenBoxes().value(0), QStringLiteral("Ошибка открытия файла|") + failure(missing));
+    QCOMPARE(tick(), 1);
+    QCOMPARE(status(), failure(missing));
+    QCOMPARE(tick(), 1);
+    // Another target that fails has its own box.
+    const QString other = target(QStringLiteral("other"));
+    QCOMPARE(tick(), 2);
+    QCOMPARE(script.seenBoxes().value(1), QStringLiteral("Ошибка открытия файла|") + failure(other));
+    // After a save that succeeds, a failure is shown in a box again.
+    const QString written = target(QStringLiteral("run"));
+    QCOMPARE(tick(), 2);
+    QCOMPARE(status(), QStringLiteral("Автосохранение настроек: ") + written);
+    target(QStringLiteral("other"));
+    QCOMPARE(tick(), 3);
+    QVERIFY(window->w().autosaveTimerId != 0);
 }
 
 // A table edit counts as a change of the config until the config is exported.
