@@ -338,6 +338,10 @@ void DataModel::pwmChanged()
     int v = 0;
     if (!senderValue(&v))
         return;
+    // The box shows the loaded rate (clamped when it does not fit): Enter on it
+    // without a new number leaves the keys, and the setting, as they are.
+    if (!params.isEmpty() && params.first() && v == params.first()->shownPointsPerSecond())
+        return;
     if (Settings *settings = Settings::instance())
         settings->setValue(Settings::Pwm, v);
     if (params.isEmpty())

@@ -12,8 +12,6 @@
 
 #include <qcustomplot.h>
 
-#include <cmath>
-
 using PlotLayers::legendOf;
 
 namespace {
@@ -96,11 +94,10 @@ void MainWindow::setDataToPlot()
     dropGraphs();
 
     LogParam *first = params.first();
-    // A zero or non-finite step has no rate to show; keep the box as it is (and
-    // divide by no zero).
-    const double perSecond = first->keyStep != 0 ? 1000.0 / first->keyStep : qInf();
-    if (std::isfinite(perSecond))
-        ui->spinPWM->setValue(qMax(0, PlotLayers::truncatedInt(perSecond)));
+    // A zero or non-finite step has no rate to show; the box keeps its value.
+    const int perSecond = first->shownPointsPerSecond();
+    if (perSecond >= 0)
+        ui->spinPWM->setValue(perSecond);
     const int m = qMax(0, first->nSamples() - 1);
     ui->spinBegin->setMaximum(m);
     ui->spinBegin->setValue(0);
