@@ -80,6 +80,7 @@ void MainWindow::setDataToPlot()
     if (rows == 0) {
         // The model has just been emptied: no graph may keep pointing into it.
         dropGraphs();
+        showCurrentParameter();
         plot->replot(QCustomPlot::rpRefreshHint);
         QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"),
                              QStringLiteral("Данные в таблице отсутствуют. Сначала загрузите логи."), QMessageBox::Ok);
@@ -148,6 +149,8 @@ void MainWindow::setDataToPlot()
     }
     xTitle->setText(first->keysInMsec ? QStringLiteral("Время, мсек") : QStringLiteral("Время, сек"));
     changeRange();
+    // The bit view follows the new rows at once, not the next cursor step.
+    showCurrentParameter();
     plot->replot(QCustomPlot::rpRefreshHint);
     qCDebug(lcPlot) << "end:" << QTime::currentTime();
 }
