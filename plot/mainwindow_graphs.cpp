@@ -138,6 +138,8 @@ void MainWindow::setDataToPlot()
                 graph->removeFromLegend(legend);
         }
     }
+    // A rebuild of the same rows (a config import) keeps the layers they are on.
+    stackByLayerNumbers();
     switchAxis(firstLayer, !plot->yAxis2->graphs().isEmpty());
 
     autoRescale();

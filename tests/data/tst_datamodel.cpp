@@ -587,8 +587,9 @@ void TestDataModel::setLayoutCopiesViewFields()
     QCOMPARE(model->paramNameAt(0), QStringLiteral("P0"));
     QCOMPARE(changed.count(), 1);
     const Range r = rangeOf(changed.first());
+    // The flags and the layer column, whose numbers the table must show anew.
     QCOMPARE(r.left, 7);
-    QCOMPARE(r.right, 7);
+    QCOMPARE(r.right, 8);
     QCOMPARE(r.bottom, 1);
 }
 
