@@ -52,6 +52,28 @@ LayerTables buildLayerTables(const DataModel *model)
     return t;
 }
 
+// The rows' view with other layer numbers, for DataModel::setLayout: each row
+// keeps its enabled and alternate-axis flags as they are when it is made.
+struct ViewRows
+{
+    std::vector<std::unique_ptr<ConfigEntry>> owned;
+    QVector<ConfigEntry *> entries;
+};
+
+ViewRows viewWithLayers(const QVector<LogParam *> &params, const QVector<int> &layers)
+{
+    ViewRows view;
+    for (int row = 0; row < params.size(); ++row) {
+        const LogParam *p = params.at(row);
+        view.owned.emplace_back(new ConfigEntry);
+        view.owned.back()->enabled = p ? p->enabled : false;
+        view.owned.back()->altAxis = p ? p->altAxis : false;
+        view.owned.back()->layer = layers.value(row);
+        view.entries.append(view.owned.back().get());
+    }
+    return view;
+}
+
 // The dialog opens at the pointer, kept inside the available part of the
 // pointer's screen.
 void placeAtPointer(QInputDialog &dialog)
@@ -211,22 +233,15 @@ void MainWindow::moveGraphs()
     for (int row : rows)
         moveGraphToLayer(row, target);
 
-    std::vector<bool> moved(static_cast<size_t>(params.size()), false);
+    QVector<int> layers;
+    for (const LogParam *p : params)
+        layers.append(p ? p->layer : 0);
     for (int row : rows) {
-        if (row >= 0 && row < params.size())
-            moved[static_cast<size_t>(row)] = true;
+        if (row >= 0 && row < layers.size())
+            layers[row] = number;
     }
-    std::vector<std::unique_ptr<ConfigEntry>> owned;
-    QVector<ConfigEntry *> entries;
-    for (int row = 0; row < params.size(); ++row) {
-        const LogParam *p = params.at(row);
-        owned.emplace_back(new ConfigEntry);
-        owned.back()->enabled = p ? p->enabled : false;
-        owned.back()->altAxis = p ? p->altAxis : false;
-        owned.back()->layer = moved[static_cast<size_t>(row)] ? number : (p ? p->layer : 0);
-        entries.append(owned.back().get());
-    }
-    model->setLayout(&entries);
+    ViewRows view = viewWithLayers(params, layers);
+    model->setLayout(&view.entries);
     finishLayerChange(v);
 
     for (const auto &entry : t.enabledByLayer) {
@@ -268,25 +283,22 @@ void MainWindow::on_actionRedraw_layout_triggered()
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-    std::vector<std::unique_ptr<ConfigEntry>> owned;
-    QVector<ConfigEntry *> entries;
+    QVector<int> positions;
     std::vector<QVector<int>> groups(numbers.size());
     for (int row = 0; row < params.size(); ++row) {
         const LogParam *p = params.at(row);
         const int number = p ? p->layer : 0;
         const int position =
             static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin());
-        owned.emplace_back(new ConfigEntry);
-        owned.back()->enabled = p ? p->enabled : false;
-        owned.back()->altAxis = p ? p->altAxis : false;
-        owned.back()->layer = position;
-        entries.append(owned.back().get());
+        positions.append(position);
         groups[static_cast<size_t>(position)].append(row);
     }
+    // Taken before the reset, which clears the alternate-axis flags.
+    ViewRows view = viewWithLayers(params, positions);
 
     holdPlotUpdates();
     resetLayout();
-    model->setLayout(&entries);
+    model->setLayout(&view.entries);
     stackGroups(groups);
     restoreLayoutOrder();
     releasePlotUpdates();
@@ -333,17 +345,12 @@ void MainWindow::adoptDrawnLayerNumbers()
 {
     QCustomPlot *plot = ui->customPlot;
     const QVector<LogParam *> &params = model->getLogData();
-    std::vector<std::unique_ptr<ConfigEntry>> owned;
-    QVector<ConfigEntry *> entries;
+    QVector<int> layers;
     for (int row = 0; row < params.size(); ++row) {
-        const LogParam *p = params.at(row);
-        owned.emplace_back(new ConfigEntry);
-        owned.back()->enabled = p ? p->enabled : false;
-        owned.back()->altAxis = p ? p->altAxis : false;
         const int drawn =
             row < plot->graphCount() ? plot->axisRects().indexOf(plot->graph(row)->keyAxis()->axisRect()) : -1;
-        owned.back()->layer = drawn >= 0 ? drawn : (p ? p->layer : 0);
-        entries.append(owned.back().get());
+        layers.append(drawn >= 0 ? drawn : (params.at(row) ? params.at(row)->layer : 0));
     }
-    model->setLayout(&entries);
+    ViewRows view = viewWithLayers(params, layers);
+    model->setLayout(&view.entries);
 }

@@ -129,6 +129,14 @@ private:
         a->trigger();
     }
     QString status(PlotWindow &pw) { return pw.child<QStatusBar>("statusbar")->currentMessage(); }
+    // Runs an import action with its file dialog answered by the path.
+    void importFile(PlotWindow &pw, const char *action, const QString &path)
+    {
+        DialogScript script;
+        script.fileDialog(path);
+        trigger(pw, action);
+        QCOMPARE(script.pending(), 0);
+    }
     void loadThree(PlotWindow &pw) { pw.load({{1, 2, 3, 4}, {10, 20, 30, 40}, {-1, -2, -3, -4}}); }
 
     std::unique_ptr<PlotWindow> window;
@@ -411,10 +419,7 @@ void TestActions::importConfigApplies()
     const QString path = QDir::currentPath() + QStringLiteral("/Configs/two.csv");
     QVERIFY(ConfigFile::writeAtomically(path, ConfigFile::configBytes(source), nullptr));
 
-    DialogScript script;
-    script.fileDialog(path);
-    trigger(pw, "actionImport_config");
-    QCOMPARE(script.pending(), 0);
+    importFile(pw, "actionImport_config", path);
     QCOMPARE(pw.param(0)->name, QStringLiteral("Напряжение"));
     QCOMPARE(pw.param(0)->colour, QColor(QStringLiteral("#00ff00")));
     QCOMPARE(pw.param(0)->dataType, QStringLiteral("Hex"));
@@ -579,10 +584,7 @@ void TestActions::configImportKeepsTheLayers()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("h\ntrue;false;0\ntrue;true;2\ntrue;false;1\ntrue;false;1\n");
     f.close();
-    DialogScript viewScript;
-    viewScript.fileDialog(view);
-    trigger(pw, "actionImport_layout");
-    QCOMPARE(viewScript.pending(), 0);
+    importFile(pw, "actionImport_layout", view);
     QCustomPlot *plot = pw.plot();
     const auto layersAgree = [&] {
         for (int r = 0; r < 4; ++r) {
@@ -614,10 +616,7 @@ void TestActions::configImportKeepsTheLayers()
     source.at(1)->altAxis = true;
     const QString config = QDir::currentPath() + QStringLiteral("/config.csv");
     QVERIFY(ConfigFile::writeAtomically(config, ConfigFile::configBytes(source), nullptr));
-    DialogScript configScript;
-    configScript.fileDialog(config);
-    trigger(pw, "actionImport_config");
-    QCOMPARE(configScript.pending(), 0);
+    importFile(pw, "actionImport_config", config);
     QCOMPARE(plot->graph(1)->name(), QStringLiteral("C1"));
     QCOMPARE(plot->axisRectCount(), 3);
     QVERIFY(layersAgree());
