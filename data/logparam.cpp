@@ -96,6 +96,8 @@ void LogParam::setPwmRate(int pointsPerSecond)
 
 int LogParam::shownPointsPerSecond() const
 {
+    if (keyStep == 0)
+        return -1;
     const double rate = (keysInMsec ? 1000.0 : 1.0) / keyStep;
     if (!std::isfinite(rate))
         return -1;
