@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
 
     App app(argc, argv);
     app.settings = new Settings(&app);
-    // Qt's own dialogs (file and colour dialogs, standard buttons) in the system language.
+    // Qt's own dialogs (file and colour dialogs, standard buttons) in Russian, as the program.
     installQtTranslations(app);
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icons/log_ico.png")));

@@ -230,8 +230,10 @@ void DataModel::setLayout(QVector<ConfigEntry *> *entries)
         p->altAxis = e->altAxis;
         p->layer = e->layer;
     }
+    // The layer column changes with the flags: the table shows it anew, and the
+    // plot re-applies only the value axes (it draws nothing from column 8).
     if (n > 0)
-        emit dataChanged(index(0, ColAltAxis), index(n - 1, ColAltAxis), QVector<int>());
+        emit dataChanged(index(0, ColAltAxis), index(n - 1, ColLayer), QVector<int>());
 }
 
 const QVector<LogParam *> &DataModel::getLogData() const
@@ -337,6 +339,10 @@ void DataModel::pwmChanged()
 {
     int v = 0;
     if (!senderValue(&v))
+        return;
+    // The box shows the loaded rate (clamped when it does not fit): Enter on it
+    // without a new number leaves the keys, and the setting, as they are.
+    if (!params.isEmpty() && params.first() && v == params.first()->shownPointsPerSecond())
         return;
     if (Settings *settings = Settings::instance())
         settings->setValue(Settings::Pwm, v);

@@ -90,8 +90,27 @@ void LogParam::setScan(int newScan)
 void LogParam::setPwmRate(int pointsPerSecond)
 {
     if (pointsPerSecond > 0)
-        keyStep = 1000.0 / pointsPerSecond;
+        keyStep = (keysInMsec ? 1000.0 : 1.0) / pointsPerSecond;
     dirty = true;
+}
+
+int LogParam::shownPointsPerSecond() const
+{
+    if (keyStep == 0)
+        return -1;
+    const double rate = (keysInMsec ? 1000.0 : 1.0) / keyStep;
+    if (!std::isfinite(rate))
+        return -1;
+    // A step taken from two time stamps misses its rate by a rounding error:
+    // 1 / 4e-7 is 2499999.9999999995, which is 2500000 points.
+    const double nearest = std::round(rate);
+    const double whole = std::fabs(rate - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(rate)) ? nearest
+                                                                                                : std::trunc(rate);
+    if (whole <= 0)
+        return 0;
+    if (whole >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
 }
 
 void LogParam::applyConfig(const ConfigEntry &entry)

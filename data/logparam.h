@@ -36,7 +36,12 @@ public:
 
     void setRange(int begin, int end, int scan);
     void setScan(int scan);
+    // Sets the key step from points per second, in the keys' own unit: 1000 / rate
+    // for keys in milliseconds, 1 / rate for keys in seconds.
     void setPwmRate(int pointsPerSecond);
+    // The points per second of the key step as a whole number, in the keys' own unit,
+    // clamped to 0 .. INT_MAX; -1 when the step has no rate (zero, not finite).
+    int shownPointsPerSecond() const;
 
     // Takes the presentation fields of a config row (not its layer) and marks the plot data.
     void applyConfig(const ConfigEntry &entry);

@@ -1,25 +1,27 @@
 #include "plot/itemdelegate.h"
 
 #include "data/datamodel.h"
+#include "plot/decimalspinbox.h"
+#include "plot/integerspinbox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSpinBox>
 #include <QTextStream>
 
 #include <climits>
 #include <limits>
 
 namespace {
+
+const char *const shownValueProperty = "vorantixShownValue";
 
 bool isCheckColumn(int column)
 {
@@ -105,15 +107,24 @@ QWidget *ItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         return combo;
     }
     case DataModel::ColMultiplier: {
-        auto *spin = new QDoubleSpinBox(parent);
+        auto *spin = new DecimalSpinBox(parent);
         spin->setDecimals(4);
         spin->setRange(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
         spin->setValue(1);
         return spin;
     }
+    case DataModel::ColIq:
+    case DataModel::ColAxis: {
+        // What the toolkit's own editor of an int would be, with a reading of typed
+        // numbers that ignores the locale's separators.
+        auto *spin = new IntegerSpinBox(parent);
+        spin->setFrame(false);
+        spin->setRange(INT_MIN, INT_MAX);
+        return spin;
+    }
     case DataModel::ColLayer: {
         // Shown, not changed: layers change through the move of the context menu.
-        auto *spin = new QSpinBox(parent);
+        auto *spin = new IntegerSpinBox(parent);
         spin->setRange(0, INT_MAX);
         spin->setEnabled(false);
         return spin;
@@ -134,6 +145,12 @@ void ItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
             return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
+    // The editor shows the multiplier to four decimals; what it showed is kept to
+    // tell an edit from a mere Enter.
+    if (index.column() == DataModel::ColMultiplier) {
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
+            spin->setProperty(shownValueProperty, spin->value());
+    }
 }
 
 void ItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -150,6 +167,18 @@ void ItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         if (index.column() == DataModel::ColDataType)
             model->setData(index.sibling(index.row(), DataModel::ColValueText), 0, Qt::DisplayRole);
         return;
+    }
+    // The number editors take their text when it is interpreted: what is typed
+    // counts, also when the editor closes by losing the focus.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->interpretText();
+    // Opened and confirmed without a change: the multiplier stays as it is, not
+    // rounded to the editor's four decimals.
+    if (index.column() == DataModel::ColMultiplier) {
+        auto *spin = qobject_cast<QDoubleSpinBox *>(editor);
+        const QVariant shown = editor->property(shownValueProperty);
+        if (spin && shown.isValid() && spin->value() == shown.toDouble())
+            return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
@@ -217,6 +246,11 @@ void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     auto drawText = [&](const QRect &rect, int alignment, const QString &text) {
         appStyle->drawItemText(painter, rect, alignment, opt.palette, enabled, text, QPalette::NoRole);
     };
+    // A number too wide for its cell is cut visibly at its end ("-846.0…"):
+    // clipped at the left, "-846.0000" would read "46.0000".
+    auto drawNumber = [&](const QRect &rect, int alignment, const QString &text) {
+        drawText(rect, alignment, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    };
     auto drawCheck = [&](const QRect &rect, int column) {
         QStyleOptionViewItem check = opt;
         check.rect = rect;
@@ -247,24 +281,24 @@ void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         break;
     }
     case DataModel::ColValue:
-        drawText(textArea, Qt::AlignRight | centreV, QString::number(value.toDouble(), 'f', 2));
+        drawNumber(textArea, Qt::AlignRight | centreV, QString::number(value.toDouble(), 'f', 2));
         break;
     case DataModel::ColIq: {
         const QRect item = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         const QRect rect(textArea.left(), item.top(), textArea.width(), item.height());
-        drawText(rect, Qt::AlignCenter, QString::number(value.toInt()));
+        drawNumber(rect, Qt::AlignCenter, QString::number(value.toInt()));
         drawCheck(style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget), index.column());
         break;
     }
     case DataModel::ColMultiplier:
-        drawText(textArea, Qt::AlignCenter, QString::number(value.toDouble(), 'g', 6));
+        drawNumber(textArea, Qt::AlignCenter, QString::number(value.toDouble(), 'g', 6));
         break;
     case DataModel::ColAxis:
     case DataModel::ColLayer:
-        drawText(textArea, Qt::AlignCenter, QString::number(value.toInt()));
+        drawNumber(textArea, Qt::AlignCenter, QString::number(value.toInt()));
         break;
     case DataModel::ColValueText:
-        drawText(textArea, Qt::AlignRight | centreV, value.toString());
+        drawNumber(textArea, Qt::AlignRight | centreV, value.toString());
         break;
     default:
         break;

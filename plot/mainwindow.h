@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVector>
 
+#include <vector>
+
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
@@ -178,6 +180,13 @@ private:
     void applyLayerRule(int row);
     void finishLayerChange(int startCount);
     void moveGraphToLayer(int row, QCPAxisRect *target);
+    // Group k of rows onto layer k, made where missing.
+    void stackGroups(const std::vector<QVector<int>> &groups);
+    // The graphs of a rebuild onto layers by the rows' layer numbers, in their order,
+    // the numbers kept: what the user arranged survives the rebuild.
+    void stackByLayerNumbers();
+    // Each row's layer number becomes the index of the layer its graph is drawn on.
+    void adoptDrawnLayerNumbers();
     void dropGraphs();
     void setDragZoomDirection(bool zoom);
     void placeCursorAtMouse(const QMouseEvent *e);

@@ -115,7 +115,11 @@ void MainWindow::on_actionImport_config_triggered()
         return;
     model->setConfig(entries);
     savedConfigCrc = calcParamChecksum();
+    // The rebuild keeps the layers, so the view is what it was: a change made to
+    // it before the import still counts at closing.
+    const quint16 viewBaseline = savedLayoutCrc;
     setDataToPlot();
+    savedLayoutCrc = viewBaseline;
 }
 
 void MainWindow::on_actionExport_layout_triggered()
@@ -155,7 +159,6 @@ void MainWindow::on_actionImport_layout_triggered()
 
     // A layer number below the present count joins that layer; any larger one opens
     // one new layer at the bottom, so no layer but the first is left empty.
-    const QVector<LogParam *> &params = model->getLogData();
     const int rows = qMin(model->rowCount(), plot->graphCount());
     for (int r = 0; r < rows; ++r) {
         const int number = model->getPlotLayer(r);
@@ -163,13 +166,11 @@ void MainWindow::on_actionImport_layout_triggered()
             break;
         QCPAxisRect *target = number < plot->axisRectCount() ? plot->axisRect(number) : createAxisRect();
         moveGraphToLayer(r, target);
-        // The move puts the graph on the left axis; a graph flagged for the
-        // alternate axis belongs on the right one of its new layer.
-        if (params.at(r) && params.at(r)->altAxis) {
-            switchAxis(target, true);
-            plot->graph(r)->setValueAxis(target->axis(QCPAxis::atRight));
-        }
     }
+    // The file's numbers name no fixed layers ("0, 2, 1" draws two); the model keeps
+    // the ones drawn, so the table, the view checksum, a later rebuild and the view
+    // written at closing all mean what is on the screen.
+    adoptDrawnLayerNumbers();
 
     markLowestLayer();
     if (cursorLine->visible())

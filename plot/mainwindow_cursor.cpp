@@ -16,10 +16,10 @@
 
 void MainWindow::showCurrentParameter()
 {
+    // Without a current row (a new file empties the table first) the view shows
+    // no parameter: "<not selected>" and 0.
     const QModelIndex current = ui->tableView->selectionModel()->currentIndex();
-    if (!current.isValid())
-        return;
-    const int row = current.row();
+    const int row = current.isValid() ? current.row() : -1;
     parsBox->setSelectedName(model->paramNameAt(row));
     parsBox->setValue(PlotLayers::truncatedInt(model->getValue(row)));
 }

@@ -12,8 +12,6 @@
 
 #include <qcustomplot.h>
 
-#include <cmath>
-
 using PlotLayers::legendOf;
 
 namespace {
@@ -82,6 +80,7 @@ void MainWindow::setDataToPlot()
     if (rows == 0) {
         // The model has just been emptied: no graph may keep pointing into it.
         dropGraphs();
+        showCurrentParameter();
         plot->replot(QCustomPlot::rpRefreshHint);
         QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"),
                              QStringLiteral("Данные в таблице отсутствуют. Сначала загрузите логи."), QMessageBox::Ok);
@@ -96,11 +95,10 @@ void MainWindow::setDataToPlot()
     dropGraphs();
 
     LogParam *first = params.first();
-    // A zero or non-finite step has no rate to show; keep the box as it is (and
-    // divide by no zero).
-    const double perSecond = first->keyStep != 0 ? 1000.0 / first->keyStep : qInf();
-    if (std::isfinite(perSecond))
-        ui->spinPWM->setValue(qMax(0, PlotLayers::truncatedInt(perSecond)));
+    // A zero or non-finite step has no rate to show; the box keeps its value.
+    const int perSecond = first->shownPointsPerSecond();
+    if (perSecond >= 0)
+        ui->spinPWM->setValue(perSecond);
     const int m = qMax(0, first->nSamples() - 1);
     ui->spinBegin->setMaximum(m);
     ui->spinBegin->setValue(0);
@@ -140,6 +138,8 @@ void MainWindow::setDataToPlot()
                 graph->removeFromLegend(legend);
         }
     }
+    // A rebuild of the same rows (a config import) keeps the layers they are on.
+    stackByLayerNumbers();
     switchAxis(firstLayer, !plot->yAxis2->graphs().isEmpty());
 
     autoRescale();
@@ -151,6 +151,8 @@ void MainWindow::setDataToPlot()
     }
     xTitle->setText(first->keysInMsec ? QStringLiteral("Время, мсек") : QStringLiteral("Время, сек"));
     changeRange();
+    // The bit view follows the new rows at once, not the next cursor step.
+    showCurrentParameter();
     plot->replot(QCustomPlot::rpRefreshHint);
     qCDebug(lcPlot) << "end:" << QTime::currentTime();
 }

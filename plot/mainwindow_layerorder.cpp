@@ -52,6 +52,28 @@ LayerTables buildLayerTables(const DataModel *model)
     return t;
 }
 
+// The rows' view with other layer numbers, for DataModel::setLayout: each row
+// keeps its enabled and alternate-axis flags as they are when it is made.
+struct ViewRows
+{
+    std::vector<std::unique_ptr<ConfigEntry>> owned;
+    QVector<ConfigEntry *> entries;
+};
+
+ViewRows viewWithLayers(const QVector<LogParam *> &params, const QVector<int> &layers)
+{
+    ViewRows view;
+    for (int row = 0; row < params.size(); ++row) {
+        const LogParam *p = params.at(row);
+        view.owned.emplace_back(new ConfigEntry);
+        view.owned.back()->enabled = p ? p->enabled : false;
+        view.owned.back()->altAxis = p ? p->altAxis : false;
+        view.owned.back()->layer = layers.value(row);
+        view.entries.append(view.owned.back().get());
+    }
+    return view;
+}
+
 // The dialog opens at the pointer, kept inside the available part of the
 // pointer's screen.
 void placeAtPointer(QInputDialog &dialog)
@@ -188,27 +210,38 @@ void MainWindow::moveGraphs()
 
     const int n = dialog.intValue();
     const int v = plot->axisRectCount();
-    QCPAxisRect *target = n < v ? plot->axisRect(n) : createAxisRect();
+    const QVector<LogParam *> &params = model->getLogData();
+    // The graphs take the number their new layer holds. An existing layer's graphs
+    // may keep a number from before a deletion, and a new layer's number must be
+    // one that no layer holds yet: "Упорядочить" would merge two layers of one
+    // number, and a click would bring them back in either order.
+    int number = n;
+    QCPAxisRect *target = nullptr;
+    if (n < v) {
+        target = plot->axisRect(n);
+        for (int row = 0; row < qMin(params.size(), plot->graphCount()); ++row) {
+            if (plot->graph(row)->keyAxis()->axisRect() == target) {
+                number = layerNumberOf(params.at(row));
+                break;
+            }
+        }
+    } else {
+        target = createAxisRect();
+        for (const LogParam *p : params)
+            number = qMax(number, layerNumberOf(p) + 1);
+    }
     for (int row : rows)
         moveGraphToLayer(row, target);
 
-    const QVector<LogParam *> &params = model->getLogData();
-    std::vector<bool> moved(static_cast<size_t>(params.size()), false);
+    QVector<int> layers;
+    for (const LogParam *p : params)
+        layers.append(p ? p->layer : 0);
     for (int row : rows) {
-        if (row >= 0 && row < params.size())
-            moved[static_cast<size_t>(row)] = true;
+        if (row >= 0 && row < layers.size())
+            layers[row] = number;
     }
-    std::vector<std::unique_ptr<ConfigEntry>> owned;
-    QVector<ConfigEntry *> entries;
-    for (int row = 0; row < params.size(); ++row) {
-        const LogParam *p = params.at(row);
-        owned.emplace_back(new ConfigEntry);
-        owned.back()->enabled = p ? p->enabled : false;
-        owned.back()->altAxis = p ? p->altAxis : false;
-        owned.back()->layer = moved[static_cast<size_t>(row)] ? n : (p ? p->layer : 0);
-        entries.append(owned.back().get());
-    }
-    model->setLayout(&entries);
+    ViewRows view = viewWithLayers(params, layers);
+    model->setLayout(&view.entries);
     finishLayerChange(v);
 
     for (const auto &entry : t.enabledByLayer) {
@@ -240,7 +273,6 @@ void MainWindow::moveGraphs()
 
 void MainWindow::on_actionRedraw_layout_triggered()
 {
-    QCustomPlot *plot = ui->customPlot;
     const QVector<LogParam *> &params = model->getLogData();
     if (params.isEmpty())
         return;
@@ -251,25 +283,30 @@ void MainWindow::on_actionRedraw_layout_triggered()
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-    std::vector<std::unique_ptr<ConfigEntry>> owned;
-    QVector<ConfigEntry *> entries;
+    QVector<int> positions;
     std::vector<QVector<int>> groups(numbers.size());
     for (int row = 0; row < params.size(); ++row) {
         const LogParam *p = params.at(row);
         const int number = p ? p->layer : 0;
         const int position =
             static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin());
-        owned.emplace_back(new ConfigEntry);
-        owned.back()->enabled = p ? p->enabled : false;
-        owned.back()->altAxis = p ? p->altAxis : false;
-        owned.back()->layer = position;
-        entries.append(owned.back().get());
+        positions.append(position);
         groups[static_cast<size_t>(position)].append(row);
     }
+    // Taken before the reset, which clears the alternate-axis flags.
+    ViewRows view = viewWithLayers(params, positions);
 
     holdPlotUpdates();
     resetLayout();
-    model->setLayout(&entries);
+    model->setLayout(&view.entries);
+    stackGroups(groups);
+    restoreLayoutOrder();
+    releasePlotUpdates();
+}
+
+void MainWindow::stackGroups(const std::vector<QVector<int>> &groups)
+{
+    QCustomPlot *plot = ui->customPlot;
     for (size_t k = 0; k < groups.size(); ++k) {
         for (int row : groups[k]) {
             QCPAxisRect *target =
@@ -277,6 +314,43 @@ void MainWindow::on_actionRedraw_layout_triggered()
             moveGraphToLayer(row, target);
         }
     }
-    restoreLayoutOrder();
-    releasePlotUpdates();
+}
+
+void MainWindow::stackByLayerNumbers()
+{
+    QCustomPlot *plot = ui->customPlot;
+    const QVector<LogParam *> &params = model->getLogData();
+    std::map<int, QVector<int>> byNumber;
+    for (int row = 0; row < qMin(params.size(), plot->graphCount()); ++row)
+        byNumber[layerNumberOf(params.at(row))].append(row);
+    if (byNumber.empty())
+        return;
+    // Numbers from 1 on leave the first layer empty, as a view that names no layer 0 does.
+    const size_t emptyFirst = byNumber.begin()->first > 0 ? 1 : 0;
+    if (byNumber.size() + emptyFirst < 2)
+        return;
+    std::vector<QVector<int>> groups(emptyFirst);
+    for (const auto &entry : byNumber)
+        groups.push_back(entry.second);
+    stackGroups(groups);
+    // A layer whose graphs are all switched off is taken out, as a click would do.
+    for (int row = 0; row < plot->graphCount(); ++row) {
+        if (!plot->graph(row)->visible())
+            applyLayerRule(row);
+    }
+    markLowestLayer();
+}
+
+void MainWindow::adoptDrawnLayerNumbers()
+{
+    QCustomPlot *plot = ui->customPlot;
+    const QVector<LogParam *> &params = model->getLogData();
+    QVector<int> layers;
+    for (int row = 0; row < params.size(); ++row) {
+        const int drawn =
+            row < plot->graphCount() ? plot->axisRects().indexOf(plot->graph(row)->keyAxis()->axisRect()) : -1;
+        layers.append(drawn >= 0 ? drawn : (params.at(row) ? params.at(row)->layer : 0));
+    }
+    ViewRows view = viewWithLayers(params, layers);
+    model->setLayout(&view.entries);
 }

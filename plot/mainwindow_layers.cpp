@@ -36,7 +36,15 @@ QCPAxisRect *MainWindow::createAxisRect()
     if (!layerMargins)
         layerMargins = new LayerMargins(plot);
     layerMargins->add(rect);
-    rect->setProperty("id", plot->axisRectCount());
+    // Below every layer there is, taken-out ones included: after a deletion the
+    // present count can equal the id of a layer still there, and two layers of one
+    // id would come back in either order.
+    int id = 0;
+    for (const QCPAxisRect *other : plot->findChildren<QCPAxisRect *>()) {
+        if (other != rect)
+            id = qMax(id, other->property("id").toInt() + 1);
+    }
+    rect->setProperty("id", id);
 
     QCPLayoutGrid *layout = plot->plotLayout();
     const int n = layout->rowCount();
@@ -174,15 +182,24 @@ void MainWindow::moveGraphToLayer(int row, QCPAxisRect *target)
     if (row < 0 || row >= plot->graphCount() || !target)
         return;
     QCPGraph *graph = plot->graph(row);
-    if (QCPLegend *legend = legendOf(graph->keyAxis()->axisRect()))
+    QCPAxisRect *from = graph->keyAxis()->axisRect();
+    if (QCPLegend *legend = legendOf(from))
         graph->removeFromLegend(legend);
     // The legend lists visible graphs only, also after a move.
     if (graph->visible()) {
         if (QCPLegend *legend = legendOf(target))
             graph->addToLegend(legend);
     }
+    // The value axis is the one the row's "Альт. ось" flag names, on the new layer.
+    const LogParam *p = row < model->rowCount() ? model->getLogData().at(row) : nullptr;
+    const bool alternate = p && p->altAxis;
+    if (alternate)
+        switchAxis(target, true);
     graph->setKeyAxis(target->axis(QCPAxis::atBottom));
-    graph->setValueAxis(target->axis(QCPAxis::atLeft));
+    graph->setValueAxis(target->axis(alternate ? QCPAxis::atRight : QCPAxis::atLeft));
+    // The old layer's right axis follows its left one again once no graph is left on it.
+    if (from != target)
+        switchAxis(from, false);
 }
 
 void MainWindow::resetLayout()

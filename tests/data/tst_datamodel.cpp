@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 Q_DECLARE_METATYPE(QModelIndex)
@@ -57,6 +58,8 @@ private slots:
     void rangeChangedAppliesOnlyChanges();
     void firstRangeAndScanAlwaysApply();
     void pwmChangedStoresSettingEvenWithoutRows();
+    void pwmChangedAppliesOnlyANewRate_data();
+    void pwmChangedAppliesOnlyANewRate();
     void visibilitySlots();
     void showAndHideSkipRowsOutside();
     void setConfigCopiesPresentationByPosition();
@@ -422,6 +425,50 @@ void TestDataModel::pwmChangedStoresSettingEvenWithoutRows()
     QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 0);
 }
 
+void TestDataModel::pwmChangedAppliesOnlyANewRate_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("inMsec");
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<double>("stepAfter");
+    QTest::addColumn<int>("stored");
+    const int max = std::numeric_limits<int>::max();
+    // -1: the setting keeps what it had (777).
+    QTest::newRow("seconds, Enter on the shown rate") << 4e-7 << 0 << 2500000 << 4e-7 << -1;
+    QTest::newRow("seconds, a new rate") << 4e-7 << 0 << 2000000 << 5e-7 << 2000000;
+    QTest::newRow("rate shown clamped, Enter") << 1e-10 << 0 << max << 1e-10 << -1;
+    QTest::newRow("milliseconds, a new rate") << 1.0 << 1 << 500 << 2.0 << 500;
+    QTest::newRow("milliseconds, Enter on the shown rate") << 1000.0 / 3 << 1 << 3 << 1000.0 / 3 << -1;
+}
+
+void TestDataModel::pwmChangedAppliesOnlyANewRate()
+{
+    QFETCH(double, step);
+    QFETCH(int, inMsec);
+    QFETCH(int, typed);
+    QFETCH(double, stepAfter);
+    QFETCH(int, stored);
+    load(2);
+    for (LogParam *p : model->getLogData()) {
+        p->keyStep = step;
+        p->keysInMsec = inMsec;
+        p->data();
+    }
+    Settings::instance()->setValue(Settings::Pwm, 777);
+    QSpinBox pwm;
+    pwm.setRange(0, std::numeric_limits<int>::max());
+    connect(&pwm, &QSpinBox::editingFinished, model.get(), &DataModel::pwmChanged);
+    pwm.setValue(typed);
+    QSignalSpy changed(model.get(), &DataModel::dataChanged);
+    emit pwm.editingFinished();
+    for (LogParam *p : model->getLogData()) {
+        QCOMPARE(p->keyStep, stepAfter);
+        QCOMPARE(p->dirty, stored >= 0);
+    }
+    QCOMPARE(changed.count(), stored >= 0 ? 1 : 0);
+    QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), stored >= 0 ? stored : 777);
+}
+
 void TestDataModel::visibilitySlots()
 {
     load(3);
@@ -540,8 +587,9 @@ void TestDataModel::setLayoutCopiesViewFields()
     QCOMPARE(model->paramNameAt(0), QStringLiteral("P0"));
     QCOMPARE(changed.count(), 1);
     const Range r = rangeOf(changed.first());
+    // The flags and the layer column, whose numbers the table must show anew.
     QCOMPARE(r.left, 7);
-    QCOMPARE(r.right, 7);
+    QCOMPARE(r.right, 8);
     QCOMPARE(r.bottom, 1);
 }
 

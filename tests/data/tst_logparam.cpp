@@ -27,6 +27,8 @@ private slots:
     void iqAndMultiplierScaleDrawnValues();
     void pwmRateSetsStepAndMarksRebuild();
     void pwmRateOfZeroKeepsStep();
+    void pointsPerSecondInKeyUnit_data();
+    void pointsPerSecondInKeyUnit();
     void dateTimeAt_data();
     void dateTimeAt();
     void pointKeyClamps();
@@ -193,6 +195,37 @@ void TestLogParam::pwmRateOfZeroKeepsStep()
     QCOMPARE(p.keyStep, 4.0);
     p.setPwmRate(-5);
     QCOMPARE(p.keyStep, 4.0);
+}
+
+void TestLogParam::pointsPerSecondInKeyUnit_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("inMsec");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<double>("stepAt1000");
+    // A Tek capture's step from its first two time stamps, as the reader takes it.
+    QTest::newRow("2.5 MS/s in seconds") << (-1.9996e-03 - -2.0e-03) << 0 << 2500000 << 1e-3;
+    QTest::newRow("1 us steps in seconds") << 1e-6 << 0 << 1000000 << 1e-3;
+    QTest::newRow("1024 per second in ms") << 1000.0 / 1024 << 1 << 1024 << 1.0;
+    QTest::newRow("3 ms truncates") << 3.0 << 1 << 333 << 1.0;
+    QTest::newRow("too fast for an int: clamped") << 1e-10 << 0 << std::numeric_limits<int>::max() << 1e-3;
+    QTest::newRow("negative step") << -2.0 << 1 << 0 << 1.0;
+    QTest::newRow("zero step has no rate") << 0.0 << 1 << -1 << 1.0;
+}
+
+void TestLogParam::pointsPerSecondInKeyUnit()
+{
+    QFETCH(double, step);
+    QFETCH(int, inMsec);
+    QFETCH(int, shown);
+    QFETCH(double, stepAt1000);
+    LogParam p;
+    p.keyStep = step;
+    p.keysInMsec = inMsec;
+    QCOMPARE(p.shownPointsPerSecond(), shown);
+    p.setPwmRate(1000);
+    QCOMPARE(p.keyStep, stepAt1000);
+    QCOMPARE(p.shownPointsPerSecond(), 1000);
 }
 
 void TestLogParam::dateTimeAt_data()

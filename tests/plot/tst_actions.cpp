@@ -115,6 +115,7 @@ private slots:
     void importViewKeepsTimeRange();
     void importViewAlternateAxis();
     void refusedViewKeepsLayers();
+    void configImportKeepsTheLayers();
 
     void setDictionaryTouchesOnlyTheLabel();
     void editDictionaryOpensEditor();
@@ -128,6 +129,14 @@ private:
         a->trigger();
     }
     QString status(PlotWindow &pw) { return pw.child<QStatusBar>("statusbar")->currentMessage(); }
+    // Runs an import action with its file dialog answered by the path.
+    void importFile(PlotWindow &pw, const char *action, const QString &path)
+    {
+        DialogScript script;
+        script.fileDialog(path);
+        trigger(pw, action);
+        QCOMPARE(script.pending(), 0);
+    }
     void loadThree(PlotWindow &pw) { pw.load({{1, 2, 3, 4}, {10, 20, 30, 40}, {-1, -2, -3, -4}}); }
 
     std::unique_ptr<PlotWindow> window;
@@ -410,10 +419,7 @@ void TestActions::importConfigApplies()
     const QString path = QDir::currentPath() + QStringLiteral("/Configs/two.csv");
     QVERIFY(ConfigFile::writeAtomically(path, ConfigFile::configBytes(source), nullptr));
 
-    DialogScript script;
-    script.fileDialog(path);
-    trigger(pw, "actionImport_config");
-    QCOMPARE(script.pending(), 0);
+    importFile(pw, "actionImport_config", path);
     QCOMPARE(pw.param(0)->name, QStringLiteral("Напряжение"));
     QCOMPARE(pw.param(0)->colour, QColor(QStringLiteral("#00ff00")));
     QCOMPARE(pw.param(0)->dataType, QStringLiteral("Hex"));
@@ -493,9 +499,9 @@ void TestActions::importViewPlacesLayers()
         QCOMPARE(plot->graph(r)->keyAxis()->axisRect(), plot->axisRect(layerOfGraph.at(r)));
     QVERIFY(pw.lowestCarriesTimeLabels());
     QCOMPARE(plot->xAxis->grid()->subGridVisible(), layers == 1);
-    // The model keeps the numbers read from the file.
-    const QList<QByteArray> lines = rows.split('\n');
-    QCOMPARE(pw.param(0)->layer, lines.at(0).split(';').last().toInt());
+    // The model holds the layers drawn, not the file's numbers.
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(pw.param(r)->layer, layerOfGraph.at(r));
     QCOMPARE(pw.w().savedLayoutCrc, pw.w().calcLayoutSettingsChecksum());
     QCOMPARE(status(pw), QStringLiteral("Настройки вида импортированы: ") + file);
 }
@@ -569,6 +575,60 @@ void TestActions::refusedViewKeepsLayers()
     QCOMPARE(pw.plot()->graph(2)->keyAxis()->axisRect(), second);
     QCOMPARE(pw.param(2)->layer, 1);
     QCOMPARE(pw.w().savedLayoutCrc, layout);
+}
+
+// A config import rebuilds the graphs; the layers stay as the user arranged them,
+// and the layer column, the view checksum and the screen keep agreeing.
+void TestActions::configImportKeepsTheLayers()
+{
+    PlotWindow &pw = *window;
+    pw.load({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
+    const QString view = QDir::currentPath() + QStringLiteral("/view.csv");
+    QFile f(view);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("h\ntrue;false;0\ntrue;true;2\ntrue;false;1\ntrue;false;1\n");
+    f.close();
+    importFile(pw, "actionImport_layout", view);
+    QCustomPlot *plot = pw.plot();
+    const auto layersAgree = [&] {
+        for (int r = 0; r < 4; ++r) {
+            if (plot->axisRects().indexOf(plot->graph(r)->keyAxis()->axisRect()) != pw.param(r)->layer)
+                return false;
+        }
+        return true;
+    };
+    QCOMPARE(plot->axisRectCount(), 2);
+    QVERIFY(layersAgree());
+    QCOMPARE(pw.w().savedLayoutCrc, pw.w().calcLayoutSettingsChecksum());
+
+    // The user moves row 1 to a layer of its own: a view change.
+    pw.child<QTableView>("tableView")->selectionModel()->select(
+        pw.model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DialogScript moveScript;
+    moveScript.input(QStringLiteral("2"));
+    pw.call("moveGraphs");
+    QCOMPARE(plot->axisRectCount(), 3);
+    const quint16 viewBaseline = pw.w().savedLayoutCrc;
+    QVERIFY(viewBaseline != pw.w().calcLayoutSettingsChecksum());
+
+    std::vector<std::unique_ptr<LogParam>> owned;
+    QVector<LogParam *> source;
+    for (int i = 0; i < 4; ++i) {
+        owned.emplace_back(ParamFactory::make(QStringLiteral("C%1").arg(i), {0}));
+        source << owned.back().get();
+    }
+    source.at(1)->altAxis = true;
+    const QString config = QDir::currentPath() + QStringLiteral("/config.csv");
+    QVERIFY(ConfigFile::writeAtomically(config, ConfigFile::configBytes(source), nullptr));
+    importFile(pw, "actionImport_config", config);
+    QCOMPARE(plot->graph(1)->name(), QStringLiteral("C1"));
+    QCOMPARE(plot->axisRectCount(), 3);
+    QVERIFY(layersAgree());
+    QCOMPARE(plot->graph(1)->valueAxis(), plot->graph(1)->keyAxis()->axisRect()->axis(QCPAxis::atRight));
+    QVERIFY(pw.lowestCarriesTimeLabels());
+    // The move before the import still counts as a change of the view at closing.
+    QCOMPARE(pw.w().savedLayoutCrc, viewBaseline);
+    QVERIFY(pw.w().savedLayoutCrc != pw.w().calcLayoutSettingsChecksum());
 }
 
 // Choosing a dictionary neither rebuilds the graphs nor warns about an empty table.

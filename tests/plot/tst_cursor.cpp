@@ -1,3 +1,4 @@
+#include "dialogscript.h"
 #include "plotwindow.h"
 #include "testapp.h"
 
@@ -5,6 +6,8 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMessageBox>
 
 // Ten samples 0, 10, ..., 90 (and their doubles) at keys 100, 102, ..., 118.
 class TestCursor : public QObject
@@ -295,6 +298,21 @@ void TestCursor::parsBoxAndTimeLineFollowCursor()
     QCOMPARE(pw.child<QDateTimeEdit>("timeEdit")->dateTime(), t0.addMSecs(10));
     pw.w().setCursorToKey(104);
     QCOMPARE(pw.child<QDateTimeEdit>("timeEdit")->dateTime(), t0.addMSecs(20));
+
+    // A new file: the bit view drops the old parameter at once, not at the next
+    // cursor step; an emptied table leaves it empty too.
+    auto *name = pw.w().parsBox->findChild<QLineEdit *>(QStringLiteral("selectedItem"));
+    QCOMPARE(name->text(), QStringLiteral("P1"));
+    pw.load({{5, 6}, {7, 8}});
+    QCOMPARE(name->text(), QStringLiteral("<not selected>"));
+    QCOMPARE(pw.w().parsBox->value, quint16(0));
+    table->selectionModel()->setCurrentIndex(pw.model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    pw.w().setCursorToKey(0);
+    QCOMPARE(name->text(), QStringLiteral("P2"));
+    DialogScript script;
+    script.messageBox(QMessageBox::Ok);
+    pw.load(QVector<LogParam *>());
+    QCOMPARE(name->text(), QStringLiteral("<not selected>"));
 }
 
 void TestCursor::withoutRowsOnlyTheLineMoves()

@@ -2,6 +2,7 @@
 #include "plotwindow.h"
 #include "testapp.h"
 
+#include "data/settings.h"
 #include "plot/graph.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@ private slots:
     void timeTitleFollowsKeyUnit();
     void pointsPerSecondOfOddSteps_data();
     void pointsPerSecondOfOddSteps();
+    void pointsPerSecondOfSecondsKeys();
     void reloadAdjustsTracersAndCollapsesLayers();
     void emptiedModelWarnsAndDropsGraphs();
     void nameColourAndScalingReachTheGraph();
@@ -114,6 +116,32 @@ void TestGraphs::pointsPerSecondOfOddSteps()
     pw.child<QSpinBox>("spinPWM")->setValue(1000);
     pw.load({{1, 2, 3}}, step);
     QCOMPARE(pw.child<QSpinBox>("spinPWM")->value(), perSecond);
+}
+
+// An oscillogram's keys are seconds: the box shows its rate, Enter on it changes
+// nothing, a new rate applies in seconds.
+void TestGraphs::pointsPerSecondOfSecondsKeys()
+{
+    PlotWindow pw;
+    const double step = -1.9996e-03 - -2.0e-03;
+    QVector<LogParam *> params = ParamFactory::makeList({{1, 2, 3}, {4, 5, 6}}, step, -2.0e-03);
+    for (LogParam *p : params)
+        p->keysInMsec = 0;
+    pw.load(params);
+    auto *box = pw.child<QSpinBox>("spinPWM");
+    QCOMPARE(box->value(), 2500000);
+    Settings::instance()->setValue(Settings::Pwm, 1000);
+
+    emit box->editingFinished();
+    QCOMPARE(pw.param(1)->keyStep, step);
+    QCOMPARE(pw.plot()->graph(1)->data()->at(2)->key, -2.0e-03 + 2 * step);
+    QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 1000);
+
+    box->setValue(2000000);
+    emit box->editingFinished();
+    QCOMPARE(pw.param(1)->keyStep, 5e-7);
+    QCOMPARE(pw.plot()->graph(1)->data()->at(2)->key, -2.0e-03 + 1e-6);
+    QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 2000000);
 }
 
 void TestGraphs::reloadAdjustsTracersAndCollapsesLayers()

@@ -14,6 +14,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QtTest>
@@ -21,6 +23,29 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+
+namespace {
+
+// Keeps the texts that the delegate hands to the application style, with the
+// room each had.
+class TextRecordingStyle : public QProxyStyle
+{
+public:
+    explicit TextRecordingStyle(QStyle *base) : QProxyStyle(base) {}
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole role) const override
+    {
+        texts.append(text);
+        widths.append(rect.width());
+        advances.append(painter->fontMetrics().horizontalAdvance(text));
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList texts;
+    mutable QVector<int> widths;
+    mutable QVector<int> advances;
+};
+
+} // namespace
 
 // The table's delegate on its own, over a model with two parameters.
 class TestItemDelegate : public QObject
@@ -42,6 +67,10 @@ private slots:
     void dictionaryLoading();
     void unreadableDictionaryWarnsAndKeepsPrevious();
     void paintsEveryColumn();
+    void numberTooWideIsElidedNotCut_data();
+    void numberTooWideIsElidedNotCut();
+    void numberEditorsReadBothSeparators_data();
+    void numberEditorsReadBothSeparators();
 
 private:
     QStyleOptionViewItem optionFor(const QModelIndex &index) const;
@@ -91,7 +120,8 @@ void TestItemDelegate::editorPerColumn_data()
     QTest::newRow("multiplier") << 5 << "QDoubleSpinBox";
     QTest::newRow("layer") << 8 << "QSpinBox";
     QTest::newRow("colour: base class") << 2 << "QLineEdit";
-    QTest::newRow("axes: base class") << 6 << "QSpinBox";
+    QTest::newRow("axes") << 6 << "QSpinBox";
+    QTest::newRow("iq") << 4 << "QSpinBox";
 }
 
 void TestItemDelegate::editorPerColumn()
@@ -410,6 +440,100 @@ void TestItemDelegate::paintsEveryColumn()
             }
         }
     }
+}
+
+void TestItemDelegate::numberTooWideIsElidedNotCut_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<int>("cellWidth");
+    QTest::newRow("data column") << int(DataModel::ColValueText) << -846.0 << "-846.0000" << 40;
+    QTest::newRow("value column") << int(DataModel::ColValue) << -123456.75 << "-123456.75" << 40;
+    QTest::newRow("multiplier") << int(DataModel::ColMultiplier) << -1234567.0 << "-1.23457e+06" << 40;
+    QTest::newRow("wide enough: as it is") << int(DataModel::ColValueText) << -846.0 << "-846.0000" << 200;
+}
+
+// A number that does not fit its cell shows where it was cut; it is never clipped
+// into another number ("-846.0000" as "46.0000").
+void TestItemDelegate::numberTooWideIsElidedNotCut()
+{
+    QFETCH(int, column);
+    QFETCH(double, value);
+    QFETCH(QString, full);
+    QFETCH(int, cellWidth);
+    LogParam *p = model->getLogData().at(0);
+    p->multiplier = value;
+    QVector<double> values{value, 0};
+    model->setValues(values);
+
+    const QString styleName = QApplication::style()->objectName();
+    auto *recorder = new TextRecordingStyle(QStyleFactory::create(styleName));
+    QApplication::setStyle(recorder);
+    QImage image(cellWidth, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QStyleOptionViewItem option = optionFor(model->index(0, column));
+    option.rect = QRect(0, 0, cellWidth, 40);
+    delegate->paint(&painter, option, model->index(0, column));
+    painter.end();
+    const QStringList texts = recorder->texts;
+    const QVector<int> widths = recorder->widths;
+    const QVector<int> advances = recorder->advances;
+    QApplication::setStyle(QStyleFactory::create(styleName));
+
+    QCOMPARE(texts.size(), 1);
+    const QString shown = texts.first();
+    QVERIFY2(advances.first() <= widths.first(), qPrintable(shown));
+    if (cellWidth >= 200) {
+        QCOMPARE(shown, full);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(full.startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+}
+
+void TestItemDelegate::numberEditorsReadBothSeparators_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    // The multiplier starts at 1.23456 and iq and axis at 0: a refused text leaves them.
+    const int m = DataModel::ColMultiplier;
+    QTest::newRow("en: 0,5") << "en_US" << m << "0,5" << 0.5;
+    QTest::newRow("en: 0.5") << "en_US" << m << "0.5" << 0.5;
+    QTest::newRow("de: 0.5") << "de_DE" << m << "0.5" << 0.5;
+    QTest::newRow("de: -2,25") << "de_DE" << m << "-2,25" << -2.25;
+    QTest::newRow("en: grouped 1,000.5 refused") << "en_US" << m << "1,000.5" << 1.23456;
+    QTest::newRow("ru: grouped 1 000 refused") << "ru_RU" << m << QStringLiteral("1\u00a0000") << 1.23456;
+    QTest::newRow("en: five decimals refused, not rounded") << "en_US" << m << "0,12345" << 1.23456;
+    QTest::newRow("Enter without a change keeps all decimals") << "en_US" << m << QString() << 1.23456;
+    QTest::newRow("en: iq 1,5 refused") << "en_US" << int(DataModel::ColIq) << "1,5" << 0.0;
+    QTest::newRow("en: iq 12") << "en_US" << int(DataModel::ColIq) << "12" << 12.0;
+    QTest::newRow("en: axis 1,000 refused") << "en_US" << int(DataModel::ColAxis) << "1,000" << 0.0;
+}
+
+void TestItemDelegate::numberEditorsReadBothSeparators()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    model->getLogData().at(0)->multiplier = 1.23456;
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QModelIndex index = model->index(0, column);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(parent.get(), optionFor(index), index));
+    QLocale::setDefault(before);
+    auto *spin = qobject_cast<QAbstractSpinBox *>(editor.get());
+    QVERIFY(spin);
+    delegate->setEditorData(spin, index);
+    if (!typed.isEmpty()) {
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+    }
+    delegate->setModelData(spin, model.get(), index);
+    QCOMPARE(model->data(index, Qt::EditRole).toDouble(), stored);
 }
 
 VORANTIX_TEST_MAIN(TestItemDelegate)

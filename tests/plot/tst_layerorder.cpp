@@ -14,7 +14,7 @@ class TestLayerOrder : public QObject
 private slots:
     void redrawMakesNumbersGapless_data();
     void redrawMakesNumbersGapless();
-    void redrawDrawsAlternateAxisGraphsOnTheLeft();
+    void redrawDrawsAlternateAxisGraphsOnTheRight();
     void restoreBringsLayersBackInNumberOrder();
     void restoreTakesNegativeAndHugeNumbers();
     void moveDialogOffersPresentCountAndProposesIt();
@@ -24,6 +24,7 @@ private slots:
     void movePutsAlternateAxisGraphsOnTheRight();
     void moveUsesTableRowsWithHighlightingOff();
     void moveTakesNegativeNumbersAsLayerZero();
+    void layerNumbersStayUniqueAfterADeletion();
 
 private:
     // One row per entry, row i with samples around 10 * i, on the layer numbers
@@ -92,7 +93,9 @@ void TestLayerOrder::redrawMakesNumbersGapless()
     QVERIFY(pw.lowestCarriesTimeLabels());
 }
 
-void TestLayerOrder::redrawDrawsAlternateAxisGraphsOnTheLeft()
+// The table's "Альт. ось" box is what is drawn, also after Redraw layout; the
+// first layer's right axis, left without a graph, follows its left one again.
+void TestLayerOrder::redrawDrawsAlternateAxisGraphsOnTheRight()
 {
     PlotWindow pw;
     stack(pw, {0, 1}, false);
@@ -100,8 +103,14 @@ void TestLayerOrder::redrawDrawsAlternateAxisGraphsOnTheLeft()
     QCOMPARE(pw.plot()->graph(1)->valueAxis()->axisType(), QCPAxis::atRight);
     pw.child<QAction>("actionRedraw_layout")->trigger();
     QCOMPARE(pw.plot()->axisRectCount(), 2);
-    QCOMPARE(pw.plot()->graph(1)->valueAxis(), pw.plot()->axisRect(1)->axis(QCPAxis::atLeft));
+    QCPAxisRect *second = pw.plot()->axisRect(1);
+    QCOMPARE(pw.plot()->graph(1)->valueAxis(), second->axis(QCPAxis::atRight));
     QVERIFY(pw.param(1)->altAxis);
+    // Its right axis has a range of its own; the first layer's follows its left axis.
+    second->axis(QCPAxis::atLeft)->setRange(-1, 1);
+    QVERIFY(second->axis(QCPAxis::atRight)->range() != QCPRange(-1, 1));
+    pw.plot()->axisRect(0)->axis(QCPAxis::atLeft)->setRange(-3, 3);
+    QCOMPARE(pw.plot()->axisRect(0)->axis(QCPAxis::atRight)->range(), QCPRange(-3, 3));
 }
 
 void TestLayerOrder::restoreBringsLayersBackInNumberOrder()
@@ -309,6 +318,56 @@ void TestLayerOrder::moveTakesNegativeNumbersAsLayerZero()
     QCOMPARE(layerOf(pw, 2), pw.plot()->axisRect(0));
     for (int row = 0; row < 3; ++row)
         QVERIFY(pw.plot()->graph(row)->visible());
+}
+
+// CH1 … CH4 on one layer. Move CH2 to 1, CH1 to 2, CH2 back to 0 (the middle
+// layer goes, CH1 keeps 2), then CH3 to the proposed 2: a new bottom layer. It must
+// not take the number 2 that CH1 still holds, nor CH1's place in the stack.
+void TestLayerOrder::layerNumbersStayUniqueAfterADeletion()
+{
+    PlotWindow pw;
+    stack(pw, {0, 0, 0, 0}, false);
+    const auto move = [&](int row, const QString &typed) {
+        selectRows(pw, {row});
+        DialogScript script;
+        script.input(typed);
+        pw.call("moveGraphs");
+        QCOMPARE(script.pending(), 0);
+    };
+    move(1, QStringLiteral("1"));
+    move(0, QStringLiteral("2"));
+    move(1, QStringLiteral("0"));
+    QCOMPARE(numbers(pw), (QVector<int>{2, 0, 0, 0}));
+    move(2, QStringLiteral("2"));
+
+    QCustomPlot *plot = pw.plot();
+    QCPAxisRect *ch1 = layerOf(pw, 0);
+    QCPAxisRect *ch3 = layerOf(pw, 2);
+    const QList<QCPAxisRect *> order{plot->axisRect(0), ch1, ch3};
+    QCOMPARE(plot->axisRects(), order);
+    const QVector<int> after = numbers(pw);
+    QVERIFY(after.at(2) > after.at(0));
+    QVERIFY(ch1->property("id").toInt() < ch3->property("id").toInt());
+
+    // A click on CH2's box (its layer stays, CH4 is on it) and back: same order.
+    QAbstractItemModel *m = pw.model();
+    m->setData(m->index(1, 0), false, Qt::CheckStateRole);
+    QCOMPARE(plot->axisRects(), order);
+    m->setData(m->index(1, 0), true, Qt::CheckStateRole);
+    QCOMPARE(plot->axisRects(), order);
+    // Switching CH1 off takes its layer out; back on, it returns above CH3's.
+    m->setData(m->index(0, 0), false, Qt::CheckStateRole);
+    QCOMPARE(plot->axisRectCount(), 2);
+    m->setData(m->index(0, 0), true, Qt::CheckStateRole);
+    QCOMPARE(plot->axisRects(), order);
+
+    // Redraw keeps CH1 and CH3 apart, in that order.
+    pw.child<QAction>("actionRedraw_layout")->trigger();
+    QCOMPARE(numbers(pw), (QVector<int>{1, 0, 2, 0}));
+    QCOMPARE(plot->axisRectCount(), 3);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(indexOfLayer(pw, layerOf(pw, row)), pw.param(row)->layer);
+    QVERIFY(pw.lowestCarriesTimeLabels());
 }
 
 VORANTIX_TEST_MAIN(TestLayerOrder)
