@@ -3,7 +3,9 @@
 
 // A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
 // event loops the code under test runs. Each route answers with a status, headers
-// and a body; it can send a wrong Content-Length, none at all, or stay silent.
+// and a body; it can send a wrong Content-Length, none at all, stay silent, stall
+// after the body or stream without end (never more than a little ahead of the
+// client, so that the server itself holds no growing buffer).
 
 #include <QByteArray>
 #include <QHash>
@@ -24,6 +26,8 @@ public:
         Length length = Exact;
         qint64 declaredLength = 0; // sent as Content-Length with Declared
         bool silent = false;       // reads the request and never answers
+        bool endless = false;      // after the body, sends 'x' until the client goes
+        bool keepOpen = false;     // after the body, sends nothing and keeps the line open
     };
 
     TestHttpServer()
@@ -113,7 +117,18 @@ private:
             head += "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head + reply.body);
-        socket->disconnectFromHost();
+        if (reply.endless) {
+            const QByteArray chunk(64 * 1024, 'x');
+            auto more = [socket, chunk] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 512 * 1024)
+                    socket->write(chunk);
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (!reply.keepOpen)
+            socket->disconnectFromHost();
     }
 
     // The server goes first: its sockets, destroyed with it, still find `pending`.
