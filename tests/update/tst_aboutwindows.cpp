@@ -8,6 +8,7 @@
 #include "update/updateenvironment.h"
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,7 @@ private slots:
     void cleanup();
 
     void aboutDialogShowsIconVersionAndText();
+    void aboutScreenshot();
     void historyShowsTheNotesTrimmed_data();
     void historyShowsTheNotesTrimmed();
     void historyFailuresWarn_data();
@@ -147,6 +149,28 @@ void TestAboutWindows::aboutDialogShowsIconVersionAndText()
     QVERIFY(s.aboutWraps);
     QCOMPARE(s.spacing, 20);
     QVERIFY(s.versionAboveAbout);
+}
+
+// Not a check: with VORANTIX_ABOUT_SCREENSHOT set to a file name (run it under
+// Xvfb with QT_QPA_PLATFORM=xcb) it saves the about dialog as shown.
+void TestAboutWindows::aboutScreenshot()
+{
+    const QString target = qEnvironmentVariable("VORANTIX_ABOUT_SCREENSHOT");
+    if (target.isEmpty())
+        QSKIP("set VORANTIX_ABOUT_SCREENSHOT to a file name to take a screenshot");
+    QVERIFY2(!QFontDatabase().families().isEmpty(), "no font found: texts would vanish");
+    bool saved = false;
+    script->add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (!dialog || qobject_cast<QMessageBox *>(w))
+            return false;
+        QTest::qWait(300);
+        saved = dialog->grab().save(target);
+        dialog->reject();
+        return true;
+    });
+    call("on_actionAbout_triggered");
+    QVERIFY(saved);
 }
 
 void TestAboutWindows::historyShowsTheNotesTrimmed_data()

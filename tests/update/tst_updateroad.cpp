@@ -50,6 +50,14 @@ public:
 
 constexpr qint64 memoryBound = 64 << 20;
 
+// AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so the
+// resident size says nothing about what the program holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentSizeMeaningful = false;
+#else
+constexpr bool residentSizeMeaningful = true;
+#endif
+
 } // namespace
 
 // The update road without the main window, against hostile servers: every fetch
@@ -120,8 +128,8 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
     QFETCH(qint64, declared);
     QFETCH(QString, failure);
     // The executable's bound, 96 MiB here, is more than the memory bound: a download
-    // held in memory would pass it.
-    UpdateEnvironment::setDownloadLimitForTests(96 << 20);
+    // held in memory would pass it. Where memory is not measured, less does.
+    UpdateEnvironment::setDownloadLimitForTests(residentSizeMeaningful ? 96 << 20 : 16 << 20);
     const QByteArray build = "new build";
     publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
     server->file(UpdatePaths::notes, "## build 1.1.34\nnew\n## build 1.1.33\n");
@@ -166,7 +174,7 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     // Under the sanitizers everything runs several times slower.
     QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
-    if (peak.resettable)
+    if (peak.resettable && residentSizeMeaningful)
         QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
 }
 
