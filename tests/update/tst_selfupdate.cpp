@@ -14,15 +14,12 @@
 #include <QNetworkProxy>
 #include <QtTest>
 
-#include <sodium.h>
-
 #include <memory>
 
 namespace {
 const QByteArray versionUrlPath = UpdatePaths::version;
 const QByteArray executableUrlPath = UpdatePaths::executable;
 const QByteArray signatureUrlPath = UpdatePaths::signature;
-const QByteArray oldBuild = "#!/bin/sh\necho old build\n";
 const QString restartNotice = QStringLiteral("Информация|Пожалуйста, перезапустите приложение для завершения обновления\n");
 const QString failure = QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: %1");
 } // namespace
@@ -65,41 +62,22 @@ private:
     {
         QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionRunUpdate_triggered", Qt::DirectConnection));
     }
-    void answerEveryBox()
-    {
-        for (int i = 0; i < 6; ++i)
-            script->add(answerBox(&seen));
-    }
-    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
-    // Files of the executable's folder, sorted.
-    QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-
     QByteArray publicKey;
     QByteArray secretKey;
-    QString folder;
 };
 
 void TestSelfUpdate::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QVERIFY(sodium_init() >= 0);
-    publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                        reinterpret_cast<unsigned char *>(secretKey.data()));
+    QVERIFY(makeKeyPair(&publicKey, &secretKey));
 }
 
 void TestSelfUpdate::init()
 {
     QVERIFY(setUp());
     UpdateEnvironment::setPublicKeyForTests(publicKey);
-
-    folder = work->path() + QStringLiteral("/bin");
-    QVERIFY(QDir().mkpath(folder));
-    work->write(QStringLiteral("bin/vorantix"), oldBuild);
     QVERIFY(QFile::setPermissions(path("vorantix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                          | QFile::ReadGroup | QFile::ExeGroup));
-    UpdateEnvironment::setExecutablePathForTests(path("vorantix"));
 }
 
 void TestSelfUpdate::cleanup()
@@ -169,7 +147,7 @@ void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
     QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 1"));
     QCOMPARE(QFile::permissions(path("vorantix")), permissions);
-    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
     QCOMPARE(server->requested, (QList<QByteArray>{versionUrlPath, executableUrlPath, signatureUrlPath}));
 
@@ -181,7 +159,7 @@ void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
     QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 2"));
     QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), QByteArray("new build 1"));
-    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33", "vorantix.old_1.1.33 (1)"}));
 }
 
@@ -274,7 +252,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
     if (titles.size() == 2)
         QVERIFY(seen.first().text.startsWith(QStringLiteral("Failed to download file: ")));
     QCOMPARE(titlesAndTexts(seen).last(), failure.arg(1));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     QVERIFY(!server->requested.contains("/elsewhere"));
     QCOMPARE(server->requested.contains(executableUrlPath), kind != QLatin1String("older build"));
@@ -290,7 +268,7 @@ void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
     QTest::ignoreMessage(QtDebugMsg, "Error renaming old file.");
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QVERIFY(!QFile::exists(path("vorantix.new")));
     QCOMPARE(folderFiles().size(), 101);
 }
@@ -313,7 +291,7 @@ void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
     QVERIFY(result.restored);
     QCOMPARE(renames, (QStringList{"vorantix -> vorantix.old_1.1.33", "vorantix.new -> vorantix",
                                    "vorantix.old_1.1.33 -> vorantix"}));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QVERIFY(!QFile::exists(path("vorantix.old_1.1.33")));
 }
 
@@ -326,7 +304,7 @@ void TestSelfUpdate::cancelWritesNothingAndShowsNothing()
     runUpdate();
     QVERIFY(seen.isEmpty());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
 }
 
 void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost_data()

@@ -14,8 +14,6 @@
 #include <QProgressDialog>
 #include <QtTest>
 
-#include <sodium.h>
-
 namespace {
 
 // Resident memory of this process, in bytes, from /proc/self/status.
@@ -87,11 +85,7 @@ private:
 void TestUpdateRoad::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QVERIFY(sodium_init() >= 0);
-    publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                        reinterpret_cast<unsigned char *>(secretKey.data()));
+    QVERIFY(makeKeyPair(&publicKey, &secretKey));
 }
 
 void TestUpdateRoad::init()

@@ -24,6 +24,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sodium.h>
+
 #include <memory>
 
 struct SeenBox {
@@ -149,12 +151,26 @@ inline void resetUpdateSeams()
 class UpdateRoadFixture
 {
 protected:
-    bool setUp()
+    bool setUp() { return startServer() && useServer(); }
+    bool tearDown()
+    {
+        const bool inTime = !bound || !bound->fired;
+        script.reset();
+        bound.reset();
+        resetUpdateSeams();
+        server.reset();
+        work.reset();
+        return inTime;
+    }
+    // The two halves of setUp, for a fixture that does something in between.
+    bool startServer()
     {
         work.reset(new TestWorkDir);
         server.reset(new TestHttpServer);
-        if (!server->start())
-            return false;
+        return server->start();
+    }
+    bool useServer()
+    {
         Settings::instance()->setValue(Settings::UpdateServer, server->base());
         UpdateEnvironment::setFetchTimeoutForTests(5000);
         folder = work->path() + QStringLiteral("/bin");
@@ -166,16 +182,6 @@ protected:
         bound.reset(new ModalBound);
         return true;
     }
-    bool tearDown()
-    {
-        const bool inTime = !bound || !bound->fired;
-        script.reset();
-        bound.reset();
-        resetUpdateSeams();
-        server.reset();
-        work.reset();
-        return inTime;
-    }
     void answerEveryBox()
     {
         for (int i = 0; i < 6; ++i)
@@ -183,6 +189,8 @@ protected:
     }
     static QByteArray oldBuild() { return QByteArrayLiteral("#!/bin/sh\necho old build\n"); }
     QString executable() const { return folder + QStringLiteral("/vorantix"); }
+    // A file of the executable's folder, and all of them sorted.
+    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
     QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
     std::unique_ptr<TestWorkDir> work;
@@ -193,29 +201,32 @@ protected:
     QString folder;
 };
 
-// A fresh working folder, a local server that is the window's update server, a main
-// window, scripted boxes and the bound. A test class derives from it, calls setUp()
-// in init() and tearDown() in cleanup().
-class UpdateWindowFixture
+// A fresh key pair for a test that puts its own key in place of the built-in one.
+inline bool makeKeyPair(QByteArray *publicKey, QByteArray *secretKey)
+{
+    if (sodium_init() < 0)
+        return false;
+    publicKey->resize(crypto_sign_PUBLICKEYBYTES);
+    secretKey->resize(crypto_sign_SECRETKEYBYTES);
+    return crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey->data()),
+                               reinterpret_cast<unsigned char *>(secretKey->data()))
+        == 0;
+}
+
+// The update road with a main window that talks to the local server. A test class
+// derives from it, calls setUp() in init() and tearDown() in cleanup().
+class UpdateWindowFixture : protected UpdateRoadFixture
 {
 protected:
     // False when the server does not start. The window is made before the server is
     // set, so the check at the start of its first window asks nobody.
     bool setUp()
     {
-        work.reset(new TestWorkDir);
-        server.reset(new TestHttpServer);
-        if (!server->start())
+        if (!startServer())
             return false;
         window.reset(new MainWindow);
-        Settings::instance()->setValue(Settings::UpdateServer, server->base());
-        UpdateEnvironment::setFetchTimeoutForTests(5000);
-        seen.clear();
-        script.reset(new DialogScript);
-        bound.reset(new ModalBound);
-        return true;
+        return useServer();
     }
-
     // Puts everything back, the update environment's test seams included; false when
     // a modal wait ran into the bound.
     bool tearDown()
@@ -224,18 +235,10 @@ protected:
         script.reset();
         bound.reset();
         window.reset();
-        resetUpdateSeams();
-        server.reset();
-        work.reset();
-        return inTime;
+        return UpdateRoadFixture::tearDown() && inTime;
     }
 
-    std::unique_ptr<TestWorkDir> work;
-    std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogScript> script;
-    std::unique_ptr<ModalBound> bound;
-    QList<SeenBox> seen;
 };
 
 #endif
