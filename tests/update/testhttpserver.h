@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 class TestHttpServer
 {
 public:
@@ -116,19 +118,32 @@ private:
         else if (reply.length == Reply::Declared)
             head += "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        socket->write(head + reply.body);
-        if (reply.endless) {
-            const QByteArray chunk(64 * 1024, 'x');
-            auto more = [socket, chunk] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 512 * 1024)
-                    socket->write(chunk);
-            };
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
-            return;
-        }
-        if (!reply.keepOpen)
-            socket->disconnectFromHost();
+        // The body goes out a piece at a time, never far ahead of the client, so
+        // that a big or endless body costs the server no more than the client takes.
+        socket->write(head);
+        auto sent = std::make_shared<int>(0); // -1 once the whole body is out
+        const QByteArray body = reply.body;
+        const bool endless = reply.endless;
+        const bool keepOpen = reply.keepOpen;
+        auto more = [socket, sent, body, endless, keepOpen] {
+            const int chunk = 64 * 1024;
+            while (*sent >= 0 && socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 512 * 1024) {
+                if (*sent < body.size()) {
+                    const int size = qMin(chunk, body.size() - *sent);
+                    socket->write(body.constData() + *sent, size);
+                    *sent += size;
+                } else if (endless) {
+                    socket->write(QByteArray(chunk, 'x'));
+                } else {
+                    *sent = -1;
+                    if (!keepOpen)
+                        socket->disconnectFromHost();
+                }
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     // The server goes first: its sockets, destroyed with it, still find `pending`.

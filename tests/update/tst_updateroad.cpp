@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -72,6 +73,7 @@ private slots:
     void hostileBodiesEndPromptlyInBoundedMemory_data();
     void hostileBodiesEndPromptlyInBoundedMemory();
     void stalledDownloadFailsAfterTheStallTimeOut();
+    void cancelDuringTheDownloadLeavesNothing();
     void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
     void versionLinesThatAreNoVersionAreRefusedAtOnce();
     void progressOfAnySize_data();
@@ -197,6 +199,34 @@ void TestUpdateRoad::stalledDownloadFailsAfterTheStallTimeOut()
     QVERIFY(elapsed >= 250);
     QVERIFY(elapsed < 4000);
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestUpdateRoad::cancelDuringTheDownloadLeavesNothing()
+{
+    publishBuild(server.get(), *work, "1.1.34", "new build", QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply endless;
+    endless.endless = true;
+    endless.length = TestHttpServer::Reply::Missing;
+    server->route(UpdatePaths::executable, endless);
+    answerEveryBox();
+    bool midway = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || !QFile::exists(path(QStringLiteral("vorantix.new"))))
+            return;
+        midway = true;
+        progress->cancel();
+        cancel.stop();
+    });
+    cancel.start(20);
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    update.install();
+    QVERIFY(midway);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QCOMPARE(TestWorkDir::read(executable()), oldBuild());
 }
 
 void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce_data()
