@@ -22,8 +22,14 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
+# The normal and the sanitized build carry the test publisher key, as a release
+# carries the real one: the configure checks it, and the self-update's test through
+# the built-in key runs (update/tst_builtinkey). The test update/keycheck shows that a
+# wrong key stops the configure.
+update_key=$(tr -d '[:space:]' < tests/update/data/update_test.pub)
+
 echo "== build and test =="
-run_suite build-test
+run_suite build-test -DVORANTIX_UPDATE_PUBLIC_KEY="$update_key"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 # Leaks count as failures. The slow unwinder gives whole stacks through the toolkit's
@@ -32,7 +38,7 @@ echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-run_suite build-sanitize -DVORANTIX_SANITIZE=ON
+run_suite build-sanitize -DVORANTIX_SANITIZE=ON -DVORANTIX_UPDATE_PUBLIC_KEY="$update_key"
 
 echo "== concurrency tests with ThreadSanitizer =="
 unset ASAN_OPTIONS UBSAN_OPTIONS

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The about dialog's width; its height follows the texts, at least this.
+constexpr int aboutWidth = 520;
+constexpr int aboutMinimumHeight = 200;
+
 // A text resource into a label at the given size; a resource that cannot be
 // opened leaves the label empty with the default font.
 void fillFromResource(QLabel *label, const QString &path, int pointSize, bool codePage)
@@ -71,7 +75,9 @@ void MainWindow::on_actionAbout_triggered()
     row->addWidget(icon);
     row->addLayout(texts);
 
-    dialog.setFixedSize(400, 200);
+    // Fixed, but as tall as the wrapped texts need at the width: at 400 × 200 the
+    // about text was cut after its first line.
+    dialog.setFixedSize(aboutWidth, qMax(aboutMinimumHeight, row->totalHeightForWidth(aboutWidth)));
     dialog.exec();
 }
 
@@ -83,7 +89,7 @@ void MainWindow::on_actionCheckHistory_triggered()
         showHistoryFailure();
         return;
     }
-    const FetchResult fetched = fetchSynchronously(notesUrl);
+    const FetchResult fetched = fetchSynchronously(notesUrl, FetchLimit::notes);
     if (fetchFailed(fetched)) {
         showHistoryFailure();
         return;

@@ -1,16 +1,21 @@
 #ifndef VORANTIX_DOWNLOADER_H
 #define VORANTIX_DOWNLOADER_H
 
+#include <QFile>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
 
-// One download of one URL into one file. Only a complete 200 reply counts: an
-// error, any other status (redirects are not followed) or a body shorter or longer
-// than its Content-Length fails the download, and nothing is written then.
+// One download of one URL into one file, written as it arrives. Only a complete
+// 200 reply counts: an error, any other status (redirects are not followed), a body
+// shorter than its Content-Length, one larger than UpdateEnvironment::downloadLimit
+// (announced or sent), or no data for UpdateEnvironment::stallTimeout fails the
+// download, and the file is removed then. A downloader destroyed before the end
+// abandons the request and removes what it wrote.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -31,9 +36,18 @@ private slots:
     void onErrorOccurred(QNetworkReply::NetworkError code);
 
 private:
+    void onHeaders();
+    void onReadyRead();
+    // Ends the request with this failure; its finished signal reports it.
+    void fail(const QString &why);
+
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *reply = nullptr;
     QString destPath;
+    QFile file;
+    qint64 written = 0;
+    QString failure;
+    QTimer stall;
 };
 
 #endif

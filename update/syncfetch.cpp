@@ -18,7 +18,7 @@ bool isWebScheme(const QString &scheme)
 
 } // namespace
 
-FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects)
+FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects redirects)
 {
     FetchResult result;
     auto *manager = new QNetworkAccessManager;
@@ -47,6 +47,29 @@ FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects)
         reply->abort();
     });
 
+    // The body is taken as it arrives, so that the bound is checked on every piece
+    // and the reply never buffers more than it allows.
+    QByteArray body;
+    bool tooLarge = false;
+    auto overLimit = [&](qint64 size) {
+        if (size <= limit)
+            return false;
+        tooLarge = true;
+        reply->abort();
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            overLimit(length);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (tooLarge || overLimit(body.size() + reply->bytesAvailable()))
+            return;
+        body += reply->readAll();
+    });
+
     timer.setSingleShot(true);
     timer.start(UpdateEnvironment::fetchTimeout());
     loop.exec();
@@ -56,15 +79,20 @@ FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects)
     } else {
         timer.stop();
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!refusedRedirect.isEmpty()) {
+        if (!tooLarge && !refusedRedirect.isEmpty()) {
             result.outcome = FetchResult::Failed;
             result.errorText = refusedRedirect;
-        } else if (reply->error() != QNetworkReply::NoError) {
+        } else if (!tooLarge && reply->error() != QNetworkReply::NoError) {
             result.outcome = FetchResult::Failed;
             result.errorText = UpdateEnvironment::withoutUserInfo(reply->errorString(), url);
-        } else {
+        } else if (!tooLarge && !overLimit(body.size() + reply->bytesAvailable())) {
             result.outcome = FetchResult::Received;
-            result.body = reply->readAll();
+            result.body = body + reply->readAll();
+        }
+        if (tooLarge) {
+            result.outcome = FetchResult::Failed;
+            result.tooLarge = true;
+            result.errorText = QStringLiteral("Файл на сервере больше %1 байт").arg(limit);
         }
     }
     // A timed-out request is dropped unfinished.

@@ -14,6 +14,7 @@ struct FetchResult {
     QByteArray body;
     QString errorText;
     int httpStatus = 0;
+    bool tooLarge = false; // failed because the body passed the fetch's bound
 };
 
 enum class FetchRedirects {
@@ -24,7 +25,15 @@ enum class FetchRedirects {
     None
 };
 
-FetchResult fetchSynchronously(const QUrl &url, FetchRedirects redirects = FetchRedirects::FollowWeb);
+// What each file of the update server may hold at most. A reply that announces or
+// sends more is aborted as soon as the bound is passed and fails the fetch.
+namespace FetchLimit {
+constexpr qint64 versionFile = 512;
+constexpr qint64 signature = 64;
+constexpr qint64 notes = 4 << 20;
+} // namespace FetchLimit
+
+FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects redirects = FetchRedirects::FollowWeb);
 
 // True when the fetch brought no answer (timed out or failed); writes the update
 // check's debug line for it.

@@ -19,9 +19,15 @@ const char *const executableFolderPath = "/all_public/Quillenbrook/raw/branch/ma
 namespace {
 
 constexpr int defaultFetchTimeout = 10000;
+constexpr int defaultStallTimeout = 30000;
+// Several times any build of the program so far, and far below what would
+// strain the disk or the machine.
+constexpr qint64 defaultDownloadLimit = qint64(1) << 30;
 constexpr int ed25519PublicKeyBytes = 32;
 
 int testFetchTimeout = -1;
+int testStallTimeout = -1;
+qint64 testDownloadLimit = -1;
 QString testExecutablePath;
 QByteArray testPublicKey;
 bool testKeySet = false;
@@ -98,6 +104,16 @@ int fetchTimeout()
     return testFetchTimeout >= 0 ? testFetchTimeout : defaultFetchTimeout;
 }
 
+int stallTimeout()
+{
+    return testStallTimeout >= 0 ? testStallTimeout : defaultStallTimeout;
+}
+
+qint64 downloadLimit()
+{
+    return testDownloadLimit >= 0 ? testDownloadLimit : defaultDownloadLimit;
+}
+
 QString executablePath()
 {
     return testExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : testExecutablePath;
@@ -116,6 +132,16 @@ bool isHostedProcess()
 void setFetchTimeoutForTests(int milliseconds)
 {
     testFetchTimeout = milliseconds;
+}
+
+void setStallTimeoutForTests(int milliseconds)
+{
+    testStallTimeout = milliseconds;
+}
+
+void setDownloadLimitForTests(qint64 bytes)
+{
+    testDownloadLimit = bytes;
 }
 
 void setExecutablePathForTests(const QString &path)

@@ -33,6 +33,12 @@ QByteArray publicKey();
 // How long one synchronous request of the update check waits, in milliseconds.
 int fetchTimeout();
 
+// How long a download of the executable may receive nothing before it fails, in
+// milliseconds.
+int stallTimeout();
+// The most bytes a downloaded executable may have; a larger one is refused.
+qint64 downloadLimit();
+
 // The program's own executable, which an update replaces.
 QString executablePath();
 
@@ -41,9 +47,11 @@ QString executablePath();
 void markHostedProcess();
 bool isHostedProcess();
 
-// Test seams. A negative timeout, an empty path or a null key restore the
-// program's own value.
+// Test seams. A negative timeout or limit, an empty path or a null key restore
+// the program's own value.
 void setFetchTimeoutForTests(int milliseconds);
+void setStallTimeoutForTests(int milliseconds);
+void setDownloadLimitForTests(qint64 bytes);
 void setExecutablePathForTests(const QString &path);
 void setPublicKeyForTests(const QByteArray &key);
 void setHostedProcessForTests(bool hosted);

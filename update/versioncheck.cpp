@@ -7,14 +7,30 @@
 
 namespace {
 
+bool isDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 bool splitVersion(const QString &version, int parts[3])
 {
     const QStringList pieces = version.split(QLatin1Char('.'));
     if (pieces.size() != 3)
         return false;
     for (int i = 0; i < 3; ++i) {
+        const QString piece = pieces.at(i).trimmed();
         bool ok = false;
-        const int value = pieces.at(i).trimmed().toInt(&ok, 10);
+        const int value = piece.toInt(&ok, 10);
+        // A number too large to hold is no version: read as 0 it would make any
+        // version look older or newer than it is.
+        if (!ok && isDigits(piece))
+            return false;
         parts[i] = ok ? value : 0;
     }
     return true;
@@ -35,19 +51,27 @@ int compareVersions(const QString &currentVersion, const QString &serverVersion)
     return 2;
 }
 
-QString firstLine(const QString &text)
+QByteArray firstLineOf(const QByteArray &body)
 {
-    const int end = text.indexOf(QLatin1Char('\n'));
+    const int nul = body.indexOf('\0');
+    const QByteArray text = nul < 0 ? body : body.left(nul);
+    const int end = text.indexOf('\n');
     return end < 0 ? text : text.left(end);
 }
 
 VersionCheck checkVersion(const QString &currentVersion, const QUrl &url)
 {
     VersionCheck check;
-    const FetchResult fetched = fetchSynchronously(url);
+    const FetchResult fetched = fetchSynchronously(url, FetchLimit::versionFile);
     if (fetchFailed(fetched))
         return check;
-    check.serverVersion = firstLine(decodeUpToNul(fetched.body));
+    // A line longer than any version is refused before a text is made of it.
+    const QByteArray line = firstLineOf(fetched.body);
+    if (line.size() > maxVersionLineBytes) {
+        qCDebug(lcUpdate) << "Неверный формат версии";
+        return check;
+    }
+    check.serverVersion = QString::fromUtf8(line);
     check.status = compareVersions(currentVersion, check.serverVersion);
     switch (check.status) {
     case 0:

@@ -3,7 +3,9 @@
 
 // A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
 // event loops the code under test runs. Each route answers with a status, headers
-// and a body; it can send a wrong Content-Length, none at all, or stay silent.
+// and a body; it can send a wrong Content-Length, none at all, stay silent, stall
+// after the body or stream without end (never more than a little ahead of the
+// client, so that the server itself holds no growing buffer).
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +14,8 @@
 #include <QPair>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <memory>
 
 class TestHttpServer
 {
@@ -24,6 +28,8 @@ public:
         Length length = Exact;
         qint64 declaredLength = 0; // sent as Content-Length with Declared
         bool silent = false;       // reads the request and never answers
+        bool endless = false;      // after the body, sends 'x' until the client goes
+        bool keepOpen = false;     // after the body, sends nothing and keeps the line open
     };
 
     TestHttpServer()
@@ -112,8 +118,32 @@ private:
         else if (reply.length == Reply::Declared)
             head += "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        socket->write(head + reply.body);
-        socket->disconnectFromHost();
+        // The body goes out a piece at a time, never far ahead of the client, so
+        // that a big or endless body costs the server no more than the client takes.
+        socket->write(head);
+        auto sent = std::make_shared<int>(0); // -1 once the whole body is out
+        const QByteArray body = reply.body;
+        const bool endless = reply.endless;
+        const bool keepOpen = reply.keepOpen;
+        auto more = [socket, sent, body, endless, keepOpen] {
+            const int chunk = 64 * 1024;
+            while (*sent >= 0 && socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 512 * 1024) {
+                if (*sent < body.size()) {
+                    const int size = qMin(chunk, body.size() - *sent);
+                    socket->write(body.constData() + *sent, size);
+                    *sent += size;
+                } else if (endless) {
+                    socket->write(QByteArray(chunk, 'x'));
+                } else {
+                    *sent = -1;
+                    if (!keepOpen)
+                        socket->disconnectFromHost();
+                }
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     // The server goes first: its sockets, destroyed with it, still find `pending`.

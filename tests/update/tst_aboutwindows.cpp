@@ -8,6 +8,7 @@
 #include "update/updateenvironment.h"
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,7 @@ private slots:
     void cleanup();
 
     void aboutDialogShowsIconVersionAndText();
+    void aboutScreenshot();
     void historyShowsTheNotesTrimmed_data();
     void historyShowsTheNotesTrimmed();
     void historyFailuresWarn_data();
@@ -85,6 +87,9 @@ void TestAboutWindows::aboutDialogShowsIconVersionAndText()
         bool versionWraps = false, aboutWraps = false;
         int spacing = -1;
         bool versionAboveAbout = false;
+        // Each text's laid-out height fits its label, and the label the dialog.
+        bool textsFit = false;
+        QString fit;
     } s;
     script->add([&s](QWidget *w) {
         auto *dialog = qobject_cast<QDialog *>(w);
@@ -105,6 +110,15 @@ void TestAboutWindows::aboutDialogShowsIconVersionAndText()
             s.aboutPoints = labels.at(2)->font().pointSize();
             s.aboutWraps = labels.at(2)->wordWrap();
             s.versionAboveAbout = labels.at(1)->geometry().bottom() <= labels.at(2)->geometry().top();
+            s.textsFit = true;
+            for (QLabel *text : {labels.at(1), labels.at(2)}) {
+                const QRect box = text->geometry();
+                const int needed = text->heightForWidth(box.width());
+                s.fit += QStringLiteral("label %1 needs %2 at width %3; ")
+                             .arg(QString::number(box.height()), QString::number(needed),
+                                  QString::number(box.width()));
+                s.textsFit = s.textsFit && needed <= box.height() && dialog->rect().contains(box);
+            }
         }
         if (auto *row = qobject_cast<QHBoxLayout *>(dialog->layout()))
             s.spacing = row->spacing();
@@ -115,9 +129,12 @@ void TestAboutWindows::aboutDialogShowsIconVersionAndText()
 
     QVERIFY(s.found);
     QVERIFY(s.title.isEmpty() || s.title == QCoreApplication::applicationName());
-    QCOMPARE(s.size, QSize(400, 200));
-    QCOMPARE(s.minimum, QSize(400, 200));
-    QCOMPARE(s.maximum, QSize(400, 200));
+    // A fixed size, as tall as the wrapped texts need.
+    QCOMPARE(s.minimum, s.size);
+    QCOMPARE(s.maximum, s.size);
+    QVERIFY(s.size.width() >= 400);
+    QVERIFY(s.size.height() >= 200);
+    QVERIFY2(s.textsFit, qPrintable(s.fit));
     QCOMPARE(s.iconSize, QSize(128, 128));
     // The whole version resource, line end included.
     QCOMPARE(s.version, QStringLiteral("1.1.33\r\n"));
@@ -132,6 +149,28 @@ void TestAboutWindows::aboutDialogShowsIconVersionAndText()
     QVERIFY(s.aboutWraps);
     QCOMPARE(s.spacing, 20);
     QVERIFY(s.versionAboveAbout);
+}
+
+// Not a check: with VORANTIX_ABOUT_SCREENSHOT set to a file name (run it under
+// Xvfb with QT_QPA_PLATFORM=xcb) it saves the about dialog as shown.
+void TestAboutWindows::aboutScreenshot()
+{
+    const QString target = qEnvironmentVariable("VORANTIX_ABOUT_SCREENSHOT");
+    if (target.isEmpty())
+        QSKIP("set VORANTIX_ABOUT_SCREENSHOT to a file name to take a screenshot");
+    QVERIFY2(!QFontDatabase().families().isEmpty(), "no font found: texts would vanish");
+    bool saved = false;
+    script->add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (!dialog || qobject_cast<QMessageBox *>(w))
+            return false;
+        QTest::qWait(300);
+        saved = dialog->grab().save(target);
+        dialog->reject();
+        return true;
+    });
+    call("on_actionAbout_triggered");
+    QVERIFY(saved);
 }
 
 void TestAboutWindows::historyShowsTheNotesTrimmed_data()

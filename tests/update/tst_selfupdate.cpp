@@ -14,14 +14,12 @@
 #include <QNetworkProxy>
 #include <QtTest>
 
-#include <sodium.h>
-
 #include <memory>
 
 namespace {
-const QByteArray executableUrlPath = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/VorantixS_64";
-const QByteArray signatureUrlPath = executableUrlPath + ".sig";
-const QByteArray oldBuild = "#!/bin/sh\necho old build\n";
+const QByteArray versionUrlPath = UpdatePaths::version;
+const QByteArray executableUrlPath = UpdatePaths::executable;
+const QByteArray signatureUrlPath = UpdatePaths::signature;
 const QString restartNotice = QStringLiteral("Информация|Пожалуйста, перезапустите приложение для завершения обновления\n");
 const QString failure = QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: %1");
 } // namespace
@@ -50,59 +48,36 @@ private slots:
     void refusedWithoutAKeyOrInsideAHost();
 
 private:
-    QByteArray sign(const QByteArray &data) const
+    // The signature of the build as the given version.
+    QByteArray sign(const QByteArray &build, const QString &version = QStringLiteral("1.1.34")) const
     {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(data.constData()),
-                             static_cast<unsigned long long>(data.size()),
-                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+        const QString copy = work->write(QStringLiteral("signed.bin"), build);
+        const QByteArray signature = UpdateSignature::signFile(version, copy, secretKey);
+        QFile::remove(copy);
         return signature;
     }
-    void publish(const QByteArray &build)
-    {
-        server->file(executableUrlPath, build);
-        server->file(signatureUrlPath, sign(build));
-    }
+    // The server offers 1.1.34: the version file, the build and its signature.
+    void publish(const QByteArray &build) { publishBuild(server.get(), *work, "1.1.34", build, "1.1.34", secretKey); }
     void runUpdate()
     {
         QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionRunUpdate_triggered", Qt::DirectConnection));
     }
-    void answerEveryBox()
-    {
-        for (int i = 0; i < 6; ++i)
-            script->add(answerBox(&seen));
-    }
-    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
-    // Files of the executable's folder, sorted.
-    QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-
     QByteArray publicKey;
     QByteArray secretKey;
-    QString folder;
 };
 
 void TestSelfUpdate::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QVERIFY(sodium_init() >= 0);
-    publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-    secretKey.resize(crypto_sign_SECRETKEYBYTES);
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                        reinterpret_cast<unsigned char *>(secretKey.data()));
+    QVERIFY(makeKeyPair(&publicKey, &secretKey));
 }
 
 void TestSelfUpdate::init()
 {
     QVERIFY(setUp());
     UpdateEnvironment::setPublicKeyForTests(publicKey);
-
-    folder = work->path() + QStringLiteral("/bin");
-    QVERIFY(QDir().mkpath(folder));
-    work->write(QStringLiteral("bin/vorantix"), oldBuild);
     QVERIFY(QFile::setPermissions(path("vorantix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                          | QFile::ReadGroup | QFile::ExeGroup));
-    UpdateEnvironment::setExecutablePathForTests(path("vorantix"));
 }
 
 void TestSelfUpdate::cleanup()
@@ -145,16 +120,22 @@ void TestSelfUpdate::names()
 
 void TestSelfUpdate::signatureVerifies()
 {
-    const QByteArray data = "new build";
-    const QByteArray signature = sign(data);
-    QVERIFY(UpdateSignature::verify(data, signature, publicKey));
-    QVERIFY(!UpdateSignature::verify(QByteArray("new builD"), signature, publicKey));
+    // The signature covers the version and every byte of the file.
+    const QString file = work->write(QStringLiteral("build.bin"), "new build");
+    const QByteArray signature = UpdateSignature::signFile(QStringLiteral("1.1.34"), file, secretKey);
+    QCOMPARE(signature.size(), UpdateSignature::signatureBytes);
+    QVERIFY(UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.35"), file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.3"), file, signature, publicKey));
+    const QString other = work->write(QStringLiteral("other.bin"), "new builD");
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), other, signature, publicKey));
     QByteArray flipped = signature;
     flipped[10] = char(flipped[10] ^ 1);
-    QVERIFY(!UpdateSignature::verify(data, flipped, publicKey));
-    QVERIFY(!UpdateSignature::verify(data, signature.left(63), publicKey));
-    QVERIFY(!UpdateSignature::verify(data, signature, QByteArray(32, '\0')));
-    QVERIFY(!UpdateSignature::verify(data, signature, QByteArray()));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, flipped, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature.left(63), publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, QByteArray(32, '\0')));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, QByteArray()));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), work->filePath("missing"), signature, publicKey));
 }
 
 void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
@@ -166,9 +147,9 @@ void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
     QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 1"));
     QCOMPARE(QFile::permissions(path("vorantix")), permissions);
-    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
-    QCOMPARE(server->requested, (QList<QByteArray>{executableUrlPath, signatureUrlPath}));
+    QCOMPARE(server->requested, (QList<QByteArray>{versionUrlPath, executableUrlPath, signatureUrlPath}));
 
     // A second update of the same version without a restart: the name is taken.
     seen.clear();
@@ -178,7 +159,7 @@ void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
     QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 2"));
     QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), QByteArray("new build 1"));
-    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33", "vorantix.old_1.1.33 (1)"}));
 }
 
@@ -190,6 +171,7 @@ void TestSelfUpdate::withoutContentLengthTheDownloadStillInstalls()
     reply.length = TestHttpServer::Reply::Missing;
     server->route(executableUrlPath, reply);
     server->file(signatureUrlPath, sign(build));
+    server->file(versionUrlPath, "1.1.34\n");
     answerEveryBox();
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
@@ -210,6 +192,11 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable_data()
     QTest::newRow("bad signature") << "bad signature" << codeOne;
     QTest::newRow("signature of another build") << "other build" << codeOne;
     QTest::newRow("no signature on the server") << "no signature" << codeOne;
+    // An old signed build offered as the newer version: its signature names the old one.
+    QTest::newRow("signed as an older version") << "older signature" << codeOne;
+    QTest::newRow("signature longer than 64 bytes") << "long signature" << codeOne;
+    // The old build with its own signature, offered under its own version: not newer.
+    QTest::newRow("server offers an older build") << "older build" << codeOne;
     QTest::newRow("signature behind a redirect") << "signature redirect" << codeOne;
 }
 
@@ -220,6 +207,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
     const QByteArray build = "new build";
     TestHttpServer::Reply reply;
     reply.body = build;
+    server->file(versionUrlPath, "1.1.34\n");
     if (kind == QLatin1String("404")) {
         server->file(signatureUrlPath, sign(build));
     } else if (kind == QLatin1String("redirect")) {
@@ -241,6 +229,14 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
         server->file(signatureUrlPath, sign("another build"));
     } else if (kind == QLatin1String("no signature")) {
         server->file(executableUrlPath, build);
+    } else if (kind == QLatin1String("older signature")) {
+        server->file(executableUrlPath, build);
+        server->file(signatureUrlPath, sign(build, QStringLiteral("1.1.32")));
+    } else if (kind == QLatin1String("long signature")) {
+        server->file(executableUrlPath, build);
+        server->file(signatureUrlPath, sign(build) + "x");
+    } else if (kind == QLatin1String("older build")) {
+        publishBuild(server.get(), *work, "1.1.32", build, QStringLiteral("1.1.32"), secretKey);
     } else if (kind == QLatin1String("signature redirect")) {
         server->file(executableUrlPath, build);
         server->redirect(signatureUrlPath, "/sig");
@@ -256,9 +252,10 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
     if (titles.size() == 2)
         QVERIFY(seen.first().text.startsWith(QStringLiteral("Failed to download file: ")));
     QCOMPARE(titlesAndTexts(seen).last(), failure.arg(1));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     QVERIFY(!server->requested.contains("/elsewhere"));
+    QCOMPARE(server->requested.contains(executableUrlPath), kind != QLatin1String("older build"));
 }
 
 void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
@@ -271,7 +268,7 @@ void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
     QTest::ignoreMessage(QtDebugMsg, "Error renaming old file.");
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QVERIFY(!QFile::exists(path("vorantix.new")));
     QCOMPARE(folderFiles().size(), 101);
 }
@@ -294,19 +291,20 @@ void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
     QVERIFY(result.restored);
     QCOMPARE(renames, (QStringList{"vorantix -> vorantix.old_1.1.33", "vorantix.new -> vorantix",
                                    "vorantix.old_1.1.33 -> vorantix"}));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QVERIFY(!QFile::exists(path("vorantix.old_1.1.33")));
 }
 
 void TestSelfUpdate::cancelWritesNothingAndShowsNothing()
 {
+    server->file(versionUrlPath, "1.1.34\n");
     server->silent(executableUrlPath);
     script->cancelProgress();
     answerEveryBox();
     runUpdate();
     QVERIFY(seen.isEmpty());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
 }
 
 void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost_data()

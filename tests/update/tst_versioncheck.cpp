@@ -79,6 +79,10 @@ void TestVersionCheck::compareVersions_data()
     QTest::newRow("CR LF after the patch") << "1.1.33" << "1.1.34\r" << 1;
     QTest::newRow("blanks around parts") << "1.1.33" << " 1 . 1 . 33 " << 2;
     QTest::newRow("not a number reads as 0") << "1.1.0" << "1.1.x" << 2;
+    // Too large for a number: no version, not 0 (which would read as older).
+    QTest::newRow("overflowing patch") << "1.1.33" << "1.1.99999999999" << 0;
+    QTest::newRow("overflowing minor") << "1.1.33" << "1.99999999999.0" << 0;
+    QTest::newRow("largest int still a number") << "1.1.33" << "1.1.2147483647" << 1;
     QTest::newRow("two parts") << "1.1.33" << "1.34" << 0;
     QTest::newRow("four parts") << "1.1.33" << "1.1.34.1" << 0;
     QTest::newRow("empty") << "1.1.33" << "" << 0;
@@ -150,12 +154,12 @@ void TestVersionCheck::redirectsStayOnTheWeb()
 
     // Away from http/https, or down from https to http: not followed.
     server->redirect("/file.txt", "file:///etc/hostname");
-    const FetchResult toFile = fetchSynchronously(url("/file.txt"));
+    const FetchResult toFile = fetchSynchronously(url("/file.txt"), FetchLimit::notes);
     QCOMPARE(toFile.outcome, FetchResult::Failed);
     QVERIFY(toFile.body.isEmpty());
 
     // Without following, the 3xx reply comes back as it is.
-    const FetchResult manual = fetchSynchronously(url("/old.txt"), FetchRedirects::None);
+    const FetchResult manual = fetchSynchronously(url("/old.txt"), FetchLimit::notes, FetchRedirects::None);
     QCOMPARE(manual.outcome, FetchResult::Received);
     QCOMPARE(manual.httpStatus, 302);
 }
@@ -206,7 +210,7 @@ void TestVersionCheck::networkErrorTextLeavesOutThePassword()
     // The network layer's error text quotes the whole address it failed on.
     QUrl withPassword = url("/missing.txt");
     withPassword.setUserInfo(QStringLiteral("bob:s3cret"));
-    const FetchResult fetched = fetchSynchronously(withPassword);
+    const FetchResult fetched = fetchSynchronously(withPassword, FetchLimit::notes);
     QCOMPARE(fetched.outcome, FetchResult::Failed);
     QVERIFY2(fetched.errorText.contains(QLatin1String("127.0.0.1")), qPrintable(fetched.errorText));
     QVERIFY2(!fetched.errorText.contains(QLatin1String("s3cret")), qPrintable(fetched.errorText));

@@ -11,15 +11,20 @@
 
 #include "data/settings.h"
 #include "plot/mainwindow.h"
+#include "update/signature.h"
 #include "update/updateenvironment.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+
+#include <sodium.h>
 
 #include <memory>
 
@@ -110,29 +115,118 @@ private:
     QTimer repeat;
 };
 
-// A fresh working folder, a local server that is the window's update server, a main
-// window, scripted boxes and the bound. A test class derives from it, calls setUp()
-// in init() and tearDown() in cleanup().
-class UpdateWindowFixture
+namespace UpdatePaths {
+const QByteArray version = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/version.txt";
+const QByteArray notes = "/all_public/Quillenbrook/raw/branch/master/Readme.md";
+const QByteArray executable = "/all_public/Quillenbrook/raw/branch/master/Vorantix_64/VorantixS_64";
+const QByteArray signature = executable + ".sig";
+} // namespace UpdatePaths
+
+// Puts the version file, the executable and its signature as signedAs on the
+// server, as a publisher would.
+inline void publishBuild(TestHttpServer *server, const TestWorkDir &work, const QByteArray &version,
+                         const QByteArray &build, const QString &signedAs, const QByteArray &secretKey)
+{
+    const QString copy = work.write(QStringLiteral("published.bin"), build);
+    server->file(UpdatePaths::version, version + "\n");
+    server->file(UpdatePaths::executable, build);
+    server->file(UpdatePaths::signature, UpdateSignature::signFile(signedAs, copy, secretKey));
+    QFile::remove(copy);
+}
+
+// Every test seam of the update environment back to the program's own value.
+inline void resetUpdateSeams()
+{
+    UpdateEnvironment::setFetchTimeoutForTests(-1);
+    UpdateEnvironment::setStallTimeoutForTests(-1);
+    UpdateEnvironment::setDownloadLimitForTests(-1);
+    UpdateEnvironment::setPublicKeyForTests(QByteArray());
+    UpdateEnvironment::setExecutablePathForTests(QString());
+    UpdateEnvironment::setHostedProcessForTests(false);
+}
+
+// The update road without a window: a working folder with the running executable
+// at bin/vorantix, a local server that is the update server, scripted boxes and the
+// bound.
+class UpdateRoadFixture
+{
+protected:
+    bool setUp() { return startServer() && useServer(); }
+    bool tearDown()
+    {
+        const bool inTime = !bound || !bound->fired;
+        script.reset();
+        bound.reset();
+        resetUpdateSeams();
+        server.reset();
+        work.reset();
+        return inTime;
+    }
+    // The two halves of setUp, for a fixture that does something in between.
+    bool startServer()
+    {
+        work.reset(new TestWorkDir);
+        server.reset(new TestHttpServer);
+        return server->start();
+    }
+    bool useServer()
+    {
+        Settings::instance()->setValue(Settings::UpdateServer, server->base());
+        UpdateEnvironment::setFetchTimeoutForTests(5000);
+        folder = work->path() + QStringLiteral("/bin");
+        QDir().mkpath(folder);
+        work->write(QStringLiteral("bin/vorantix"), oldBuild());
+        UpdateEnvironment::setExecutablePathForTests(executable());
+        seen.clear();
+        script.reset(new DialogScript);
+        bound.reset(new ModalBound);
+        return true;
+    }
+    void answerEveryBox()
+    {
+        for (int i = 0; i < 6; ++i)
+            script->add(answerBox(&seen));
+    }
+    static QByteArray oldBuild() { return QByteArrayLiteral("#!/bin/sh\necho old build\n"); }
+    QString executable() const { return folder + QStringLiteral("/vorantix"); }
+    // A file of the executable's folder, and all of them sorted.
+    QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
+    QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<TestWorkDir> work;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<DialogScript> script;
+    std::unique_ptr<ModalBound> bound;
+    QList<SeenBox> seen;
+    QString folder;
+};
+
+// A fresh key pair for a test that puts its own key in place of the built-in one.
+inline bool makeKeyPair(QByteArray *publicKey, QByteArray *secretKey)
+{
+    if (sodium_init() < 0)
+        return false;
+    publicKey->resize(crypto_sign_PUBLICKEYBYTES);
+    secretKey->resize(crypto_sign_SECRETKEYBYTES);
+    return crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey->data()),
+                               reinterpret_cast<unsigned char *>(secretKey->data()))
+        == 0;
+}
+
+// The update road with a main window that talks to the local server. A test class
+// derives from it, calls setUp() in init() and tearDown() in cleanup().
+class UpdateWindowFixture : protected UpdateRoadFixture
 {
 protected:
     // False when the server does not start. The window is made before the server is
     // set, so the check at the start of its first window asks nobody.
     bool setUp()
     {
-        work.reset(new TestWorkDir);
-        server.reset(new TestHttpServer);
-        if (!server->start())
+        if (!startServer())
             return false;
         window.reset(new MainWindow);
-        Settings::instance()->setValue(Settings::UpdateServer, server->base());
-        UpdateEnvironment::setFetchTimeoutForTests(5000);
-        seen.clear();
-        script.reset(new DialogScript);
-        bound.reset(new ModalBound);
-        return true;
+        return useServer();
     }
-
     // Puts everything back, the update environment's test seams included; false when
     // a modal wait ran into the bound.
     bool tearDown()
@@ -141,21 +235,10 @@ protected:
         script.reset();
         bound.reset();
         window.reset();
-        UpdateEnvironment::setFetchTimeoutForTests(-1);
-        UpdateEnvironment::setPublicKeyForTests(QByteArray());
-        UpdateEnvironment::setExecutablePathForTests(QString());
-        UpdateEnvironment::setHostedProcessForTests(false);
-        server.reset();
-        work.reset();
-        return inTime;
+        return UpdateRoadFixture::tearDown() && inTime;
     }
 
-    std::unique_ptr<TestWorkDir> work;
-    std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<DialogScript> script;
-    std::unique_ptr<ModalBound> bound;
-    QList<SeenBox> seen;
 };
 
 #endif

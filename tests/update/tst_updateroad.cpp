@@ -1,0 +1,291 @@
+#include "testapp.h"
+#include "testhttpserver.h"
+#include "testworkdir.h"
+#include "updatetesthelpers.h"
+
+#include "update/selfupdate.h"
+#include "update/signature.h"
+#include "update/updateenvironment.h"
+#include "update/versioncheck.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Resident memory of this process, in bytes, from /proc/self/status.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// The peak resident memory from here on: writing 5 to clear_refs resets the
+// kernel's high-water mark (VmHWM) to the present size.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        resettable = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        start = statusBytes("VmRSS:");
+    }
+    bool resettable = false;
+    qint64 start = 0;
+    qint64 growth() const { return statusBytes("VmHWM:") - start; }
+};
+
+constexpr qint64 memoryBound = 64 << 20;
+
+// AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so the
+// resident size says nothing about what the program holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentSizeMeaningful = false;
+#else
+constexpr bool residentSizeMeaningful = true;
+#endif
+
+} // namespace
+
+// The update road without the main window, against hostile servers: every fetch
+// ends promptly with its failure and with bounded memory, a stalled download
+// fails, and version lines that are no version are refused at once.
+class TestUpdateRoad : public QObject, private UpdateRoadFixture
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void hostileBodiesEndPromptlyInBoundedMemory_data();
+    void hostileBodiesEndPromptlyInBoundedMemory();
+    void stalledDownloadFailsAfterTheStallTimeOut();
+    void cancelDuringTheDownloadLeavesNothing();
+    void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
+    void versionLinesThatAreNoVersionAreRefusedAtOnce();
+    void progressOfAnySize_data();
+    void progressOfAnySize();
+
+private:
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+
+void TestUpdateRoad::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY(makeKeyPair(&publicKey, &secretKey));
+}
+
+void TestUpdateRoad::init()
+{
+    QVERIFY(setUp());
+    UpdateEnvironment::setPublicKeyForTests(publicKey);
+}
+
+void TestUpdateRoad::cleanup()
+{
+    QVERIFY(tearDown());
+}
+
+void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<qint64>("declared"); // Content-Length sent, or -1 for none
+    QTest::addColumn<QString>("failure"); // what the road ends with
+    const QByteArray notes = UpdatePaths::notes;
+    const qint64 huge = Q_INT64_C(2300000000);
+    QTest::newRow("version file, endless") << UpdatePaths::version << qint64(-1) << "no version";
+    QTest::newRow("version file, 2.3 GB announced") << UpdatePaths::version << huge << "no version";
+    QTest::newRow("change notes, endless") << notes << qint64(-1) << "notes";
+    QTest::newRow("change notes, 2.3 GB announced") << notes << huge << "notes";
+    QTest::newRow("signature, endless") << UpdatePaths::signature << qint64(-1) << "code 1";
+    QTest::newRow("signature, 2.3 GB announced") << UpdatePaths::signature << huge << "code 1";
+    QTest::newRow("executable, endless") << UpdatePaths::executable << qint64(-1) << "too large";
+    QTest::newRow("executable, 2.3 GB announced") << UpdatePaths::executable << huge << "too large";
+}
+
+void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(qint64, declared);
+    QFETCH(QString, failure);
+    // The executable's bound, 96 MiB here, is more than the memory bound: a download
+    // held in memory would pass it. Where memory is not measured, less does.
+    UpdateEnvironment::setDownloadLimitForTests(residentSizeMeaningful ? 96 << 20 : 16 << 20);
+    const QByteArray build = "new build";
+    publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
+    server->file(UpdatePaths::notes, "## build 1.1.34\nnew\n## build 1.1.33\n");
+    TestHttpServer::Reply hostile;
+    hostile.body = path == UpdatePaths::version ? QByteArray("1.1.34\n") : QByteArray();
+    hostile.endless = true;
+    hostile.length = declared < 0 ? TestHttpServer::Reply::Missing : TestHttpServer::Reply::Declared;
+    hostile.declaredLength = declared;
+    server->route(path, hostile);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33\r\n"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    const PeakMemory peak;
+    QElapsedTimer clock;
+    clock.start();
+    if (path == UpdatePaths::notes)
+        QCOMPARE(update.askToInstall(QStringLiteral("1.1.34"), QUrl(server->base() + QString::fromLatin1(path))),
+                 SelfUpdate::NotesFailed);
+    else
+        update.install();
+    const qint64 elapsed = clock.elapsed();
+    const qint64 growth = peak.growth();
+    qInfo("%s: %lld ms, peak resident growth %.1f MiB", QTest::currentDataTag(), elapsed, growth / 1048576.0);
+
+    const QStringList boxes = titlesAndTexts(seen);
+    if (failure == QLatin1String("notes")) {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().contains(QStringLiteral("Описание изменений в новой версии получить не удалось.")));
+    } else {
+        QCOMPARE(boxes, QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
+    }
+    if (failure == QLatin1String("no version"))
+        QVERIFY(seen.first().informative.contains(QStringLiteral("Версию обновления на сервере получить")));
+    if (failure == QLatin1String("too large")) {
+        QCOMPARE(downloadErrors.size(), 1);
+        QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("The file is too large: ")),
+                 qPrintable(downloadErrors.first()));
+    }
+    QCOMPARE(TestWorkDir::read(executable()), oldBuild());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    // Under the sanitizers everything runs several times slower.
+    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+    if (peak.resettable && residentSizeMeaningful)
+        QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
+}
+
+void TestUpdateRoad::stalledDownloadFailsAfterTheStallTimeOut()
+{
+    UpdateEnvironment::setStallTimeoutForTests(300);
+    publishBuild(server.get(), *work, "1.1.34", "new build", QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply stalled;
+    stalled.body = QByteArray(100, 'n');
+    stalled.length = TestHttpServer::Reply::Declared;
+    stalled.declaredLength = 1000;
+    stalled.keepOpen = true;
+    server->route(UpdatePaths::executable, stalled);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    QElapsedTimer clock;
+    clock.start();
+    update.install();
+    const qint64 elapsed = clock.elapsed();
+    qInfo("stalled download: failed after %lld ms", elapsed);
+    QCOMPARE(downloadErrors, QStringList{QStringLiteral("No data received for 0.3 s.")});
+    QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
+    QVERIFY(elapsed >= 250);
+    QVERIFY(elapsed < 4000);
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestUpdateRoad::cancelDuringTheDownloadLeavesNothing()
+{
+    publishBuild(server.get(), *work, "1.1.34", "new build", QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply endless;
+    endless.endless = true;
+    endless.length = TestHttpServer::Reply::Missing;
+    server->route(UpdatePaths::executable, endless);
+    answerEveryBox();
+    bool midway = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || !QFile::exists(path(QStringLiteral("vorantix.new"))))
+            return;
+        midway = true;
+        progress->cancel();
+        cancel.stop();
+    });
+    cancel.start(20);
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    update.install();
+    QVERIFY(midway);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QCOMPARE(TestWorkDir::read(executable()), oldBuild());
+}
+
+void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a million digits in the middle") << "2." + QByteArray(1000000, '7') + ".0\n";
+    QTest::newRow("ten million digits at the end, no line end") << "1.1." + QByteArray(10000000, '9');
+    QTest::newRow("a megabyte of text") << QByteArray(1 << 20, 'v');
+    QTest::newRow("overflowing part") << QByteArray("1.1.99999999999\n");
+    QTest::newRow("overflowing major") << QByteArray("99999999999.1.34\n");
+    QTest::newRow("line of 65 characters") << "1.1.34" + QByteArray(59, ' ') + "\n";
+}
+
+void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, file);
+    server->file(UpdatePaths::version, file);
+    answerEveryBox();
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QElapsedTimer clock;
+    clock.start();
+    // From the menu: a version that is no version shows nothing, not even there.
+    update.check(true);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("%s: refused after %lld ms", QTest::currentDataTag(), elapsed);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(server->requested, QList<QByteArray>{UpdatePaths::version});
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+}
+
+void TestUpdateRoad::progressOfAnySize_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::newRow("small") << qint64(300) << qint64(1000) << 1000 << 300;
+    QTest::newRow("length not known: busy") << qint64(300) << qint64(-1) << 0 << -1;
+    QTest::newRow("2.3 GB, half") << Q_INT64_C(1150000000) << Q_INT64_C(2300000000) << 1150000000 << 575000000;
+    QTest::newRow("2.3 GB, whole") << Q_INT64_C(2300000000) << Q_INT64_C(2300000000) << 1150000000 << 1150000000;
+    QTest::newRow("6 TB, a quarter") << Q_INT64_C(1500000000000) << Q_INT64_C(6000000000000) << 1464843750
+                                     << 366210937;
+}
+
+void TestUpdateRoad::progressOfAnySize()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QProgressDialog dialog;
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(1000000);
+    showDownloadProgress(dialog, received, total);
+    QCOMPARE(dialog.minimum(), 0);
+    QCOMPARE(dialog.maximum(), maximum);
+    QCOMPARE(dialog.value(), value);
+}
+
+VORANTIX_TEST_MAIN(TestUpdateRoad)
+#include "tst_updateroad.moc"
