@@ -115,7 +115,7 @@ void TestOscillogramConversion::csdfHoldsTheCapture()
     kit.files = QStringList{input};
     kit.fileType = fileType;
     kit.channelCount = 1;
-    QCOMPARE(processFile(input, fileType, kit, work.filePath(QStringLiteral("out")), QString(), QString()), QString());
+    QCOMPARE(processFile(input, QFileInfo(input).completeBaseName(), fileType, kit, work.filePath(QStringLiteral("out")), QString(), QString()), QString());
 
     const Csdf csdf = readCsdf(work.filePath(QStringLiteral("out/") + QFileInfo(fixture).completeBaseName()
                                              + QStringLiteral(".csd")));
