@@ -91,8 +91,8 @@ QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
         return configEntries;
     }
     bool readFailed = false;
-    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed);
-    const QString readError = file->errorString(); // close() forgets it
+    QString readError;
+    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed, &readError);
     file->close();
     delete configEntries;
     configEntries = new QVector<ConfigEntry *>(entries);
@@ -120,8 +120,8 @@ QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
     }
     QVector<ConfigEntry *> entries;
     bool readFailed = false;
-    const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed);
-    const QString readError = file->errorString(); // close() forgets it
+    QString readError;
+    const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed, &readError);
     file->close();
     delete layoutEntries;
     layoutEntries = new QVector<ConfigEntry *>(entries);

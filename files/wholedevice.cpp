@@ -18,3 +18,59 @@ bool readWholeDevice(QIODevice &device, QByteArray &bytes)
         bytes.append(block, static_cast<int>(n));
     }
 }
+
+bool readWholeDevice(QIODevice &device, QByteArray &bytes, qint64 limit, QString *error)
+{
+    bytes.clear();
+    const auto refuse = [&bytes, error](const QString &reason) {
+        bytes.clear();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const qint64 known = device.isSequential() ? 0 : device.size() - device.pos();
+    if (known > limit)
+        return refuse(fileTooLargeText(limit));
+    if (known > 0)
+        bytes.reserve(static_cast<int>(known));
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 n = device.read(block, sizeof block);
+        if (n < 0)
+            return refuse(device.errorString());
+        if (n == 0)
+            return true;
+        // The size may grow while the file is read, and a sequential device has none.
+        if (bytes.size() + n > limit)
+            return refuse(fileTooLargeText(limit));
+        bytes.append(block, static_cast<int>(n));
+    }
+}
+
+QString fileTooLargeText(qint64 limit)
+{
+    return QStringLiteral("Файл слишком большой: больше %1 МБ").arg(limit >> 20);
+}
+
+LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit)
+{
+    line.clear();
+    char chunk[16 * 1024];
+    for (;;) {
+        const qint64 n = device.readLine(chunk, sizeof chunk);
+        // readLine gives -1 (or 0) at the end of the data as on an error: only the
+        // device's position tells them apart.
+        if (n <= 0) {
+            if (!device.atEnd())
+                return LineRead::Failed;
+            return line.isEmpty() ? LineRead::End : LineRead::Line;
+        }
+        if (line.size() + n > limit) {
+            line.clear();
+            return LineRead::TooLong;
+        }
+        line.append(chunk, static_cast<int>(n));
+        if (chunk[n - 1] == '\n')
+            return LineRead::Line;
+    }
+}
