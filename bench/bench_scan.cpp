@@ -164,19 +164,6 @@ int runWideLineChild(const QStringList &args)
     return 0;
 }
 
-// A header of `columns` names over `rows` rows of two cells: the reader would fill
-// the missing cells, so it plans for columns x rows samples and must refuse them.
-QByteArray namesOverShortRows(int columns, int rows)
-{
-    QByteArray out = "Time";
-    for (int c = 1; c <= columns; ++c)
-        out += ";P" + QByteArray::number(c);
-    out += '\n';
-    for (int r = 0; r < rows; ++r)
-        out += "1;2\n";
-    return out;
-}
-
 // Reads the file in a child process; false when the child failed.
 bool readInChild(const QString &path, QList<QByteArray> *fields)
 {
@@ -235,7 +222,7 @@ int runWideLineBench(const QStringList &args)
         std::fflush(stdout);
     }
     const QString path = folder.path() + QStringLiteral("/names.csv");
-    const QByteArray bytes = namesOverShortRows(1000000, 20000);
+    const QByteArray bytes = ScanInputs::namesOverShortRows(1000000, 20000);
     if (!writeFile(path, bytes) || !readInChild(path, &fields) || fields.at(3) != "0") {
         std::printf("the plan of 1,000,000 names over 20,000 rows was not refused\n");
         return 1;

@@ -9,6 +9,7 @@
 #include "files/textlogreader.h"
 
 #include "residentmemory.h"
+#include "scaninputs.h"
 #include "testapp.h"
 
 #include <QBuffer>
@@ -60,13 +61,7 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 {
     constexpr int columns = 1000000;
     constexpr int rows = 20000;
-    QByteArray bytes = "Time";
-    bytes.reserve(9 << 20);
-    for (int c = 1; c < columns + 1; ++c)
-        bytes += ";P" + QByteArray::number(c);
-    bytes += '\n';
-    for (int r = 0; r < rows; ++r)
-        bytes += "1;2\n";
+    const QByteArray bytes = ScanInputs::namesOverShortRows(columns, rows);
 
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();

@@ -1,8 +1,9 @@
 #ifndef VORANTIX_RESIDENTMEMORY_H
 #define VORANTIX_RESIDENTMEMORY_H
 
-// The resident memory of the test process, for tests that bound what a read may
-// take: the peak is reset before the read and taken after it.
+// The resident memory of this process, for tests that bound what a read may take
+// (the peak is reset before the read and taken after it) and for vorantix_bench's
+// figures.
 #include <QFile>
 
 namespace ResidentMemory {
