@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 bool readWholeDevice(QIODevice &device, QByteArray &bytes)
 {
     bytes.clear();
@@ -57,20 +59,26 @@ LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit)
     line.clear();
     char chunk[16 * 1024];
     for (;;) {
-        const qint64 n = device.readLine(chunk, sizeof chunk);
-        // readLine gives -1 (or 0) at the end of the data as on an error: only the
+        // Looked at first and taken up to the line feed: the device is left at the
+        // next line, and the search is one pass over the bytes.
+        const qint64 n = device.peek(chunk, sizeof chunk);
+        // peek gives -1 (or 0) at the end of the data as on an error: only the
         // device's position tells them apart.
         if (n <= 0) {
             if (!device.atEnd())
                 return LineRead::Failed;
             return line.isEmpty() ? LineRead::End : LineRead::Line;
         }
-        if (line.size() + n > limit) {
+        const char *feed = static_cast<const char *>(std::memchr(chunk, '\n', static_cast<size_t>(n)));
+        const qint64 take = feed ? feed - chunk + 1 : n;
+        if (line.size() + take > limit) {
             line.clear();
             return LineRead::TooLong;
         }
-        line.append(chunk, static_cast<int>(n));
-        if (chunk[n - 1] == '\n')
+        if (device.read(chunk, take) != take)
+            return LineRead::Failed;
+        line.append(chunk, static_cast<int>(take));
+        if (feed)
             return LineRead::Line;
     }
 }

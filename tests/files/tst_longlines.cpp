@@ -46,7 +46,12 @@ void TestLongLines::mergeRefusesAnInputOfOneHugeLine()
     timer.start();
     QString output;
     QCOMPARE(LecroyMerger::merge(inputs, output), int(LecroyMerger::InputNotOpened));
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 20000;
+#else
+    const qint64 boundMs = 2000;
+#endif
+    QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(ResidentMemory::peak() - before < 3 * TextLogReader::defaultHeadLimit);
     QVERIFY(!QFile::exists(output));
 }

@@ -57,10 +57,17 @@ TextLogReader::Result readBytes(const QByteArray &bytes)
 } // namespace
 
 // 1,000,000 names over 20,000 rows "1;2": about 9 MB that plan for 160 GB of samples.
+// The sanitizer builds unwind the stack of every allocation, and a million names
+// then take minutes; they plan the same 160 GB from 50,000 names over 400,000 rows.
 void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int columns = 50000;
+    constexpr int rows = 400000;
+#else
     constexpr int columns = 1000000;
     constexpr int rows = 20000;
+#endif
     const QByteArray bytes = ScanInputs::namesOverShortRows(columns, rows);
 
     QVERIFY(ResidentMemory::resetPeak());
@@ -77,7 +84,7 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
     // Release figure is vorantix_bench's "wideline" case); the wall clock counts
     // whatever else the machine runs, so it is bounded more loosely still.
 #if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 20000; // a million names cost far more under the sanitizers
+    const qint64 boundMs = 20000;
 #else
     const qint64 boundMs = 3000;
 #endif
@@ -87,7 +94,9 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
     QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
     QVERIFY(result.params.isEmpty());
     const QString message = textLogMessage(result);
-    QVERIFY(message.startsWith(QStringLiteral("Недостаточно памяти для чтения файла: параметров 1000000, строк 20000")));
+    QVERIFY(message.startsWith(QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2")
+                                   .arg(columns)
+                                   .arg(rows)));
     QCOMPARE(message, SampleBudget(columns, rows).refusal());
 }
 
