@@ -52,7 +52,15 @@ void TestLongLines::mergeRefusesAnInputOfOneHugeLine()
     const qint64 boundMs = 2000;
 #endif
     QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(ResidentMemory::peak() - before < 3 * TextLogReader::defaultHeadLimit);
+    // Far below the line's 200 MB; the sanitizers hold freed blocks a while, and
+    // their shadow memory, so they are given more room.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 room = 6 * qint64(TextLogReader::defaultHeadLimit);
+#else
+    const qint64 room = 3 * qint64(TextLogReader::defaultHeadLimit);
+#endif
+    const qint64 rise = ResidentMemory::peak() - before;
+    QVERIFY2(rise < room, qPrintable(QString::number(rise >> 20)));
     QVERIFY(!QFile::exists(output));
 }
 
