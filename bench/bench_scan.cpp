@@ -4,7 +4,9 @@
 // line ends only, one 40 KB line of 20,000 cells and no data, a 54 KB change log of
 // 6,000 sparse columns and a 3 MB log of 10 rows x 50,000 columns, and a fifth, an
 // older oscillogram with CR line ends whose single line holds numbers. Each must be
-// refused or read within a second.
+// refused or read within a second. Beside them, the wide-line case: one line of
+// millions of numbers, each a parameter of one sample, whose time and memory must
+// grow linearly with the columns.
 #include "benchregistry.h"
 
 #include "data/logparam.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -117,6 +120,125 @@ int runScanBench(const QStringList &args)
     return met ? 0 : 1;
 }
 
+// One line of `columns` numbers and nothing else: a data line without a header, so
+// the reader generates the names and every column becomes a parameter of one sample.
+QByteArray oneLineOfColumns(int columns)
+{
+    QByteArray out;
+    out.reserve(columns * 2);
+    for (int i = 0; i < columns; ++i) {
+        if (i)
+            out += ';';
+        out += static_cast<char>('0' + i % 10);
+    }
+    out += '\n';
+    return out;
+}
+
+// Runs in a fresh process: one read of the file as an open does, then
+// "seconds peak-before peak-after parameters samples" (no parameters when refused).
+int runWideLineChild(const QStringList &args)
+{
+    if (args.isEmpty())
+        return 2;
+    QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false"));
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const qint64 before = peakResidentBytes();
+    ProgressPoll progress([] { return false; }, [](int) {});
+    QElapsedTimer timer;
+    timer.start();
+    TextLogReader reader;
+    quint32 counter = 0;
+    TextLogReader::Result result = reader.read(file, nullptr, &progress, counter);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    // A refusal prints no parameters (the memory plan of a file that cannot fit).
+    if (result.status != TextLogReader::Status::Read && result.status != TextLogReader::Status::TooLargeForMemory)
+        return 1;
+    qint64 samples = 0;
+    for (const LogParam *param : result.params)
+        samples += param->nSamples();
+    std::printf("%.6f %lld %lld %d %lld\n", seconds, static_cast<long long>(before),
+                static_cast<long long>(peakResidentBytes()), result.params.size(), static_cast<long long>(samples));
+    return 0;
+}
+
+// Reads the file in a child process; false when the child failed.
+bool readInChild(const QString &path, QList<QByteArray> *fields)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(benchExecutable(), {QStringLiteral("child-wideline"), path});
+    *fields = child.waitForFinished(600000) && child.exitCode() == 0
+                  ? child.readAllStandardOutput().trimmed().split(' ')
+                  : QList<QByteArray>();
+    return fields->size() == 5;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// Usage: wideline [columns ...] (default 1000000 2000000 5000000). Each file is read
+// in a child process of its own, so that its peak memory is the read's alone; the
+// cost per parameter is the rise of the peak over the parameters. Last, the refusal
+// of 1,000,000 names over 20,000 short rows.
+int runWideLineBench(const QStringList &args)
+{
+    QList<int> sizes;
+    for (const QString &arg : args)
+        sizes.append(arg.toInt());
+    if (sizes.isEmpty())
+        sizes = {1000000, 2000000, 5000000};
+    QTemporaryDir folder;
+    bool met = true;
+    QList<QByteArray> fields;
+    for (int columns : qAsConst(sizes)) {
+        const QString path = folder.path() + QStringLiteral("/line_%1.csv").arg(columns);
+        const QByteArray bytes = oneLineOfColumns(columns);
+        if (!writeFile(path, bytes)) {
+            std::printf("cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const bool read = readInChild(path, &fields);
+        QFile::remove(path);
+        if (!read) {
+            std::printf("the read of %d columns failed in its child process\n", columns);
+            return 1;
+        }
+        const double seconds = fields.at(0).toDouble();
+        const qint64 rise = fields.at(2).toLongLong() - fields.at(1).toLongLong();
+        const double perMillion = seconds / (columns / 1e6);
+        const bool fast = perMillion < 1.0;
+        met = met && fast;
+        std::printf("one line of %7d columns  %8.1f KB  %7.3f s (%.3f s per million cells)  peak +%6.1f MB"
+                    " (%5.1f bytes per parameter)  %s parameters, %s samples  target < 1 s per million: %s\n",
+                    columns, bytes.size() / 1024.0, seconds, perMillion, rise / 1e6,
+                    static_cast<double>(rise) / columns, fields.at(3).constData(), fields.at(4).constData(),
+                    fast ? "met" : "NOT met");
+        std::fflush(stdout);
+    }
+    const QString path = folder.path() + QStringLiteral("/names.csv");
+    const QByteArray bytes = ScanInputs::namesOverShortRows(1000000, 20000);
+    if (!writeFile(path, bytes) || !readInChild(path, &fields) || fields.at(3) != "0") {
+        std::printf("the plan of 1,000,000 names over 20,000 rows was not refused\n");
+        return 1;
+    }
+    const double seconds = fields.at(0).toDouble();
+    const qint64 rise = fields.at(2).toLongLong() - fields.at(1).toLongLong();
+    const bool fast = seconds < 1.0;
+    met = met && fast;
+    std::printf("1,000,000 names over 20,000 rows %8.1f KB  refused in %.3f s  peak +%.1f MB"
+                "  target < 1 s: %s\n",
+                bytes.size() / 1024.0, seconds, rise / 1e6, fast ? "met" : "NOT met");
+    return met ? 0 : 1;
+}
+
 BenchCase scanCase("scan", "Text reader scans on CR-only, one-line and wide files", &runScanBench);
+BenchCase wideLineCase("wideline", "Text reader on one line of millions of columns", &runWideLineBench);
+BenchCase wideLineChildCase("child-wideline", "Text reader, one wide line (child process)", &runWideLineChild);
 
 } // namespace

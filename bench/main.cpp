@@ -1,4 +1,5 @@
 #include "benchregistry.h"
+#include "residentmemory.h"
 
 #include "data/app.h"
 #include "data/settings.h"
@@ -22,27 +23,14 @@ std::vector<BenchCase *> &benchCases()
     return cases;
 }
 
-// A "<field>: <n> kB" line of /proc/self/status, in bytes; -1 when absent.
-static qint64 statusBytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 qint64 peakResidentBytes()
 {
-    return statusBytes("VmHWM:");
+    return ResidentMemory::peak();
 }
 
 qint64 residentBytes()
 {
-    return statusBytes("VmRSS:");
+    return ResidentMemory::now();
 }
 
 static QString executablePath;

@@ -6,13 +6,13 @@
 
 #include "converter/oscilloscopekit.h"
 #include "converter/outputnames.h"
+#include "files/configfile.h"
 #include "plot/programicons.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTextStream>
 
 namespace {
 
@@ -82,21 +82,15 @@ void CsdConvert::loadDictionary(const QString &path)
 {
     if (path.isEmpty() || path == dictionaryPath)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(nullptr, QStringLiteral("Ошибка открытия файла"), QStringLiteral("Файл словаря не открылся"),
-                             QMessageBox::Ok);
+    const std::unique_ptr<QFile> file = inputFile ? inputFile(path) : std::make_unique<QFile>(path);
+    // A file that cannot be opened or read whole changes nothing.
+    QStringList words;
+    QString error;
+    if (!ConfigFile::loadDictionary(*file, &words, &error)) {
+        QMessageBox::warning(nullptr, QStringLiteral("Ошибка открытия файла"), error, QMessageBox::Ok);
         return;
     }
-    dictionaryLines.clear();
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (!line.isEmpty())
-            dictionaryLines.append(line);
-    }
-    dictionaryLines.sort(Qt::CaseInsensitive);
+    dictionaryLines = words;
     dictionaryPath = path;
     if (dictionaryLines.isEmpty())
         return;

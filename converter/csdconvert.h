@@ -10,9 +10,11 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class OscilloscopeKit;
+class QFile;
 struct ConversionRecord;
 namespace Ui {
 class CsdConvert;
@@ -41,6 +43,9 @@ public:
     int operatingMode = 0;
     QStringList dictionaryLines;
     QString dictionaryPath;
+    // Makes the file object a dictionary is read through (not yet opened); a plain
+    // QFile when empty. Tests hand in files whose reads fail part-way.
+    std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
     QString resultDir;
     QString preName;
     QString postName;

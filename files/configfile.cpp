@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace ConfigFile {
 
@@ -26,14 +25,13 @@ bool readBool(const QString &field)
     return field.toLower() == QLatin1String("true");
 }
 
-// The rest of the device, or false on a read error (which readAll would hide).
-bool readBytes(QIODevice &device, QByteArray &bytes, bool *readFailed)
+// The rest of the device, at most the whole-file bound of these files; false on a
+// read error (which readAll would hide) or a larger file, *error then says why.
+bool readBytes(QIODevice &device, QByteArray &bytes, bool *readFailed, QString *error)
 {
-    const bool read = readWholeDevice(device, bytes);
+    const bool read = readWholeDevice(device, bytes, wholeFileLimit, error);
     if (readFailed)
         *readFailed = !read;
-    if (!read)
-        bytes.clear();
     return read;
 }
 
@@ -171,11 +169,11 @@ ConfigEntry configEntry(const QStringList &fields)
     return entry;
 }
 
-QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed)
+QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed, QString *error)
 {
     QVector<ConfigEntry *> entries;
     QByteArray bytes;
-    if (!readBytes(device, bytes, readFailed))
+    if (!readBytes(device, bytes, readFailed, error))
         return entries;
     const QStringList lines = textLines(bytes);
     for (int i = 1; i < lines.size(); ++i) {
@@ -187,13 +185,13 @@ QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed)
     return entries;
 }
 
-bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed)
+bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed, QString *error)
 {
     QVector<ConfigEntry *> read;
     if (entries)
         entries->clear();
     QByteArray bytes;
-    if (!readBytes(device, bytes, readFailed))
+    if (!readBytes(device, bytes, readFailed, error))
         return false;
     const QStringList lines = textLines(bytes);
     for (int i = 1; i < lines.size(); ++i) {
@@ -237,25 +235,57 @@ QStringList readDictionary(const QByteArray &bytes)
     return names;
 }
 
-RowCount countRows(const QString &path)
+bool readDictionary(QIODevice &device, QStringList *names, QString *error)
+{
+    QByteArray bytes;
+    if (!readWholeDevice(device, bytes, wholeFileLimit, error))
+        return false;
+    // A byte-order mark is no part of the first name (as a text stream reads it).
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (names)
+        *names = readDictionary(bytes);
+    return true;
+}
+
+bool loadDictionary(QFile &file, QStringList *names, QString *error)
+{
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Файл словаря не открылся");
+        return false;
+    }
+    QString reason;
+    if (!readDictionary(file, names, &reason)) {
+        if (error)
+            *error = QStringLiteral("Не удалось прочитать файл словаря: ") + reason;
+        return false;
+    }
+    return true;
+}
+
+RowCount countRows(QIODevice &device)
 {
     RowCount result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    // Read whole, as the config import reads it: a read error is no end of the file,
+    // and a file past the bound is no config.
+    if (!readWholeDevice(device, bytes, wholeFileLimit, &result.error))
         return result;
-    QTextStream stream(&file);
-    stream.readLine();
-    while (!stream.atEnd()) {
-        stream.readLine();
-        ++result.rows;
-    }
-    // A read error ends the stream as the end of the file would: no count then.
-    if (file.error() != QFileDevice::NoError) {
-        result.rows = 0;
-        return result;
-    }
+    result.rows = qMax(0, textLines(bytes).size() - 1);
     result.outcome = RowCount::Outcome::Counted;
     return result;
+}
+
+RowCount countRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        RowCount result;
+        result.error = file.errorString();
+        return result;
+    }
+    return countRows(file);
 }
 
 } // namespace ConfigFile

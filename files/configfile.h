@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QFile;
 class QIODevice;
 class LogParam;
 struct ConfigEntry;
@@ -50,19 +51,28 @@ ConfigEntry configEntry(const QStringList &fields);
 // Reads a config from an open device: the first line is skipped, every further line
 // of at least seven fields becomes an entry (shorter lines, a blank one for
 // instance, are skipped). The caller owns the entries. A read error is no end of
-// the file: no entries, *readFailed set, and the device's errorString says why.
-QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed = nullptr);
+// the file, and a file past the whole-file bound (files/wholedevice) is no config:
+// no entries, *readFailed set, and *error says why.
+QVector<ConfigEntry *> readConfig(QIODevice &device, bool *readFailed = nullptr, QString *error = nullptr);
 
 // Reads a view from an open device: the first line is skipped; lines of three fields
 // (enabled, altAxis, layer) and of two (altAxis, layer; enabled true) become entries.
 // A line with any other number of fields refuses the file: false, *entries empty.
-// A read error gives false as well, with *readFailed set (the device's errorString
-// says why). The caller owns the entries.
-bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed = nullptr);
+// A read error or a file past the whole-file bound gives false as well, with
+// *readFailed set and *error saying why. The caller owns the entries.
+bool readLayout(QIODevice &device, QVector<ConfigEntry *> *entries, bool *readFailed = nullptr,
+                QString *error = nullptr);
 
 // The names of a dictionary file: UTF-8, every non-empty line without its line end,
 // sorted case-insensitively (as the name editor and the converter offer them).
 QStringList readDictionary(const QByteArray &bytes);
+// The same from an open device, a byte-order mark dropped. A read error or a file
+// past the whole-file bound gives false, *names untouched and *error saying why.
+bool readDictionary(QIODevice &device, QStringList *names, QString *error);
+// Opens the file and reads its names, as the name editor and the converter load a
+// dictionary. False when it cannot be opened or read: *names untouched, *error the
+// text of the warning ("Файл словаря не открылся", or the read failure and why).
+bool loadDictionary(QFile &file, QStringList *names, QString *error);
 
 // The values per row that a binary log takes from a config when the user asks for
 // it: every line after the header counts as one row, whatever it holds.
@@ -74,7 +84,11 @@ struct RowCount
     };
     Outcome outcome = Outcome::Unreadable;
     int rows = 0;
+    QString error; // when Unreadable: why, in the user's words
 };
+// Counts the rows of an open device, read whole as the config import reads it (so a
+// file past the whole-file bound is unreadable too).
+RowCount countRows(QIODevice &device);
 RowCount countRows(const QString &path);
 
 } // namespace ConfigFile

@@ -128,8 +128,8 @@ QVector<ConfigEntry *> *FileOperations::importConfig(const QString &path)
     }
     const bool emptyFile = file->size() == 0;
     bool readFailed = false;
-    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed);
-    const QString readError = file->errorString(); // close() forgets it
+    QString readError;
+    const QVector<ConfigEntry *> entries = ConfigFile::readConfig(*file, &readFailed, &readError);
     file->close();
     delete configEntries;
     configEntries = new QVector<ConfigEntry *>(entries);
@@ -163,8 +163,8 @@ QVector<ConfigEntry *> *FileOperations::importLayout(const QString &path)
     const bool emptyFile = file->size() == 0;
     QVector<ConfigEntry *> entries;
     bool readFailed = false;
-    const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed);
-    const QString readError = file->errorString(); // close() forgets it
+    QString readError;
+    const bool valid = ConfigFile::readLayout(*file, &entries, &readFailed, &readError);
     file->close();
     delete layoutEntries;
     layoutEntries = new QVector<ConfigEntry *>(entries);

@@ -2,6 +2,8 @@
 #include "data/logcategories.h"
 
 #include "files/progresspoll.h"
+#include "files/textlogreader.h"
+#include "files/wholedevice.h"
 #include "platform/codepage.h"
 
 #include <QDebug>
@@ -27,11 +29,15 @@ const QRegularExpression &channelPattern()
 
 // One line of an input in the files' code page, without its line end. A failed
 // read is no end of the file: it sets `failed`, since atEnd stays false after it.
-// Nothing read short of the end tells of it too, whatever device the file is.
+// So does a line longer than the text reader's head may be: an input without line
+// feeds is no channel file and is not read whole into memory.
 QString readLine(QFile &file, bool &failed)
 {
-    QByteArray bytes = file.readLine();
-    if (file.error() != QFileDevice::NoError || (bytes.isEmpty() && !file.atEnd())) {
+    QByteArray bytes;
+    const LineRead read = readBoundedLine(file, bytes, TextLogReader::defaultHeadLimit);
+    if (read == LineRead::Failed || read == LineRead::TooLong) {
+        if (read == LineRead::TooLong)
+            qCDebug(lcFiles) << "Слишком длинная строка в файле:" << file.fileName();
         failed = true;
         return QString();
     }

@@ -74,6 +74,8 @@ QString textLogMessage(const TextLogReader::Result &result)
         return result.deviceError;
     case TextLogReader::Status::OutOfMemory:
         return QStringLiteral("Недостаточно памяти для чтения файла");
+    case TextLogReader::Status::TooLargeForMemory:
+        return result.refusal;
     case TextLogReader::Status::NoDelimiter:
         qCDebug(lcFiles) << "Delimiter not detected";
         return QStringLiteral("Delimiter not detected");

@@ -4,6 +4,7 @@
 #include "data/logparam.h"
 #include "files/columnmemory.h"
 #include "files/progresspoll.h"
+#include "files/samplebudget.h"
 #include "files/textchunkplan.h"
 #include "files/wholedevice.h"
 #include "platform/codepage.h"
@@ -109,6 +110,20 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     head.lines.clear();
 
     const int count = layout.headerCells.size() - layout.leading;
+    // The rows are counted before anything per parameter is made, so that a read
+    // that cannot fit in memory is refused before it allocates.
+    qint64 rows = 0;
+    TextChunkPlan plan(chunkBytes);
+    const RowCount counted = countRows(device, layout, &plan, progress, rows);
+    if (counted == RowCount::Counted) {
+        const SampleBudget budget(count, rows);
+        if (!budget.fits()) {
+            pending.clear();
+            result.status = Status::TooLargeForMemory;
+            result.refusal = budget.refusal();
+            return result;
+        }
+    }
     ParamList &list = result.params;
     list.reserve(count);
     graphColourIndex = 0;
@@ -127,10 +142,8 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     // One exact reservation per column, after the count: the samples are then written
     // without regrowth, and a wide file of few rows takes little room per column.
     std::vector<std::vector<double>> columns(static_cast<size_t>(count));
-    qint64 rows = 0;
-    TextChunkPlan plan(chunkBytes);
     size_t threads = 1;
-    switch (countRows(device, layout, &plan, progress, rows)) {
+    switch (counted) {
     case RowCount::Cancelled:
         result.status = Status::Cancelled;
         break;

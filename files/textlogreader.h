@@ -78,6 +78,7 @@ public:
         Cancelled,         // the progress poll said stop
         ReadFailed,        // the device failed to read (deviceError holds its text)
         OutOfMemory,
+        TooLargeForMemory, // the samples planned exceed the machine's memory (refusal says so)
         NoDelimiter,       // none of the candidates in the detection lines
         NoDataLine,        // no data line in the head at any threshold
         OneHeaderCell,     // the header line holds no delimiter
@@ -88,6 +89,8 @@ public:
     {
         Status status = Status::Read;
         QString deviceError;
+        // The user's text of a TooLargeForMemory refusal: parameters, rows, memory.
+        QString refusal;
         // The parameters when the status is Read, else empty.
         ParamList params;
     };

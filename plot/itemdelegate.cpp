@@ -1,6 +1,7 @@
 #include "plot/itemdelegate.h"
 
 #include "data/datamodel.h"
+#include "files/configfile.h"
 #include "plot/decimalspinbox.h"
 #include "plot/integerspinbox.h"
 
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextStream>
 
 #include <climits>
 #include <limits>
@@ -60,21 +60,15 @@ bool ItemDelegate::setDictionary(QString dictionaryFile)
 {
     if (dictionaryFile == dictionaryPath || dictionaryFile.isEmpty())
         return false;
-    QFile file(dictionaryFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(nullptr, QStringLiteral("Ошибка открытия файла"),
-                             QStringLiteral("Файл словаря не открылся"), QMessageBox::Ok);
+    const std::unique_ptr<QFile> file = inputFile ? inputFile(dictionaryFile) : std::make_unique<QFile>(dictionaryFile);
+    // A file that cannot be opened or read whole leaves the previous dictionary.
+    QStringList words;
+    QString error;
+    if (!ConfigFile::loadDictionary(*file, &words, &error)) {
+        QMessageBox::warning(nullptr, QStringLiteral("Ошибка открытия файла"), error, QMessageBox::Ok);
         return false;
     }
-    dictionary.clear();
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (!line.isEmpty())
-            dictionary.append(line);
-    }
-    dictionary.sort(Qt::CaseInsensitive);
+    dictionary = words;
     dictionaryPath = dictionaryFile;
     delete completer;
     completer = new QCompleter(dictionary, this);

@@ -4,7 +4,11 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+#include <memory>
+
 class QCompleter;
+class QFile;
 
 // Item delegate of the parameter table: one editor per column, check boxes toggled
 // by a click or Space, a colour dialog for the colour column, names from a
@@ -27,6 +31,9 @@ public:
     QCompleter *completer = nullptr;
     QStringList dictionary;
     QString dictionaryPath;
+    // Makes the file object a dictionary is read through (not yet opened); a plain
+    // QFile when empty. Tests hand in files whose reads fail part-way.
+    std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
 
 public slots:
     bool setDictionary(QString dictionaryFile);

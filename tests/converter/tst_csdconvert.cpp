@@ -3,6 +3,7 @@
 
 #include "converterwindow.h"
 #include "dialogscript.h"
+#include "failingfile.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -26,6 +27,7 @@ private slots:
     void dictionaryIsReadOnceAndClearedPanelsWaitForAnotherFile();
     void dictionaryOfEmptyLinesChangesNoPanel();
     void unreadableDictionaryIsReported();
+    void dictionaryReadErrorChangesNothing();
     void closeHidesTheWindow();
 };
 
@@ -211,6 +213,31 @@ void TestCsdConvert::unreadableDictionaryIsReported()
     QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Файл словаря не открылся")});
     QCOMPARE(c.window.dictionaryPath, QString());
     QVERIFY(!c.kit(0)->completer);
+}
+
+// A read error part-way through a dictionary once made the load loop forever; now it
+// ends at once with the warning, and the dictionary loaded before stays.
+void TestCsdConvert::dictionaryReadErrorChangesNothing()
+{
+    TestWorkDir work;
+    ConverterWindow c;
+    const QString previous = work.write(QStringLiteral("names.txt"), "beta\nalpha\n");
+    c.window.loadDictionary(previous);
+    QCompleter *kept = c.kit(0)->completer;
+    QVERIFY(kept);
+    const QString failing = work.write(QStringLiteral("other.txt"), "one\ntwo\nthree\n");
+    c.window.inputFile = [](const QString &path) { return std::make_unique<FailingFile>(path, 5); };
+    DialogScript script;
+    script.messageBox();
+    QElapsedTimer timer;
+    timer.start();
+    c.window.loadDictionary(failing);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось прочитать файл словаря: ") +
+                                             FailingFile::errorText()});
+    QCOMPARE(c.window.dictionaryLines, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    QCOMPARE(c.window.dictionaryPath, previous);
+    QCOMPARE(c.kit(0)->completer, kept);
 }
 
 void TestCsdConvert::closeHidesTheWindow()

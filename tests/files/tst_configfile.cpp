@@ -2,7 +2,12 @@
 // (files/configfile) with fixture files and in-memory buffers.
 #include "configtestcore.h"
 
+#include "failingfile.h"
 #include "testcoreapp.h"
+
+#include "files/wholedevice.h"
+
+#include <QElapsedTimer>
 
 class TestConfigFile : public QObject
 {
@@ -31,6 +36,9 @@ private slots:
     void countRowsAfterTheHeader_data();
     void countRowsAfterTheHeader();
     void countRowsOfAMissingFileIsUnreadable();
+    void countRowsEndsOnAReadErrorOrPastTheBound_data();
+    void countRowsEndsOnAReadErrorOrPastTheBound();
+    void readDictionaryFromADevice();
     void writeAtomicallyKeepsOldFileOnFailure();
 
 private:
@@ -304,6 +312,61 @@ void TestConfigFile::countRowsOfAMissingFileIsUnreadable()
 {
     const ConfigFile::RowCount count = ConfigFile::countRows(work->path() + QStringLiteral("/missing.csv"));
     QCOMPARE(count.outcome, ConfigFile::RowCount::Outcome::Unreadable);
+}
+
+void TestConfigFile::countRowsEndsOnAReadErrorOrPastTheBound_data()
+{
+    QTest::addColumn<qint64>("sparseBytes"); // 0: a config of a few hundred bytes
+    QTest::addColumn<qint64>("failAt");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("read error after the header") << qint64(0) << qint64(300) << FailingFile::errorText();
+    QTest::newRow("read error at the first read") << qint64(0) << qint64(0) << FailingFile::errorText();
+    QTest::newRow("2.2 GB file") << qint64(2200) * 1000 * 1000 << std::numeric_limits<qint64>::max()
+                                 << fileTooLargeText(wholeFileLimit);
+}
+
+// A read error once kept the count's loop running for ever (the binary dialog's
+// "Да" hung the window); now it ends at once as an unreadable file, as a file far
+// past any config does without being read.
+void TestConfigFile::countRowsEndsOnAReadErrorOrPastTheBound()
+{
+    QFETCH(qint64, sparseBytes);
+    QFETCH(qint64, failAt);
+    QFETCH(QString, error);
+    QByteArray bytes = ConfigTest::configHeaderText.toUtf8() + '\n';
+    for (int i = 0; i < 20; ++i)
+        bytes += "true;U" + QByteArray::number(i) + ";#ff0000;false;0;1;false;Double\n";
+    const QString path = work->write(QStringLiteral("c.csv"), sparseBytes ? QByteArray() : bytes);
+    if (sparseBytes)
+        QVERIFY(QFile(path).resize(sparseBytes));
+    FailingFile file(path, failAt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QElapsedTimer timer;
+    timer.start();
+    const ConfigFile::RowCount count = ConfigFile::countRows(file);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(count.outcome, ConfigFile::RowCount::Outcome::Unreadable);
+    QCOMPARE(count.error, error);
+}
+
+// The device reader drops a byte-order mark, as the text stream the name editor read
+// with did, and refuses a read that fails part-way.
+void TestConfigFile::readDictionaryFromADevice()
+{
+    QByteArray bytes("\xEF\xBB\xBFzeta\r\nAlpha\n\nbeta");
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QStringList names;
+    QString error;
+    QVERIFY(ConfigFile::readDictionary(buffer, &names, &error));
+    QCOMPARE(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+
+    const QString path = work->write(QStringLiteral("d.txt"), bytes);
+    FailingFile failing(path, 4);
+    QVERIFY(failing.open(QIODevice::ReadOnly));
+    QVERIFY(!ConfigFile::readDictionary(failing, &names, &error));
+    QCOMPARE(error, FailingFile::errorText());
+    QCOMPARE(names.size(), 3);
 }
 
 void TestConfigFile::writeAtomicallyKeepsOldFileOnFailure()

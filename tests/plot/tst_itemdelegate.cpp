@@ -1,10 +1,13 @@
 #include "dialogscript.h"
+#include "failingfile.h"
 #include "paramfactory.h"
+#include "residentmemory.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
 #include "data/datamodel.h"
 #include "data/logparam.h"
+#include "files/wholedevice.h"
 #include "plot/itemdelegate.h"
 
 #include <QAbstractItemView>
@@ -66,6 +69,8 @@ private slots:
     void colourColumnEvents();
     void dictionaryLoading();
     void unreadableDictionaryWarnsAndKeepsPrevious();
+    void dictionaryNotReadWholeKeepsPrevious_data();
+    void dictionaryNotReadWholeKeepsPrevious();
     void paintsEveryColumn();
     void numberTooWideIsElidedNotCut_data();
     void numberTooWideIsElidedNotCut();
@@ -388,6 +393,46 @@ void TestItemDelegate::unreadableDictionaryWarnsAndKeepsPrevious()
     QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Файл словаря не открылся")});
     QCOMPARE(delegate->completer, kept);
     QCOMPARE(delegate->dictionaryPath, path);
+    QCOMPARE(delegate->dictionary, QStringList{QStringLiteral("one")});
+}
+
+void TestItemDelegate::dictionaryNotReadWholeKeepsPrevious_data()
+{
+    QTest::addColumn<qint64>("sparseBytes"); // 0: a small file of three names
+    QTest::addColumn<qint64>("failAt");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read error part-way") << qint64(0) << qint64(8) << FailingFile::errorText();
+    QTest::newRow("one 200 MB line without a line end")
+        << qint64(200) * 1000 * 1000 << std::numeric_limits<qint64>::max() << fileTooLargeText(wholeFileLimit);
+}
+
+// A read that fails part-way, or a file far past any dictionary, is no dictionary:
+// the warning says the file could not be read and the words so far are not offered.
+void TestItemDelegate::dictionaryNotReadWholeKeepsPrevious()
+{
+    QFETCH(qint64, sparseBytes);
+    QFETCH(qint64, failAt);
+    QFETCH(QString, reason);
+    const QString previous = work->write(QStringLiteral("d.txt"), "one\n");
+    QVERIFY(delegate->setDictionary(previous));
+    QCompleter *kept = delegate->completer;
+    const QString path = work->write(QStringLiteral("next.txt"), sparseBytes ? QByteArray() : "alpha\nbeta\ngamma\n");
+    if (sparseBytes)
+        QVERIFY(QFile(path).resize(sparseBytes));
+    delegate->inputFile = [failAt](const QString &name) { return std::make_unique<FailingFile>(name, failAt); };
+    DialogScript script;
+    script.messageBox(QMessageBox::Ok);
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!delegate->setDictionary(path));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(ResidentMemory::peak() - before < wholeFileLimit);
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка открытия файла|Не удалось прочитать файл словаря: ") + reason});
+    QCOMPARE(delegate->completer, kept);
+    QCOMPARE(delegate->dictionaryPath, previous);
     QCOMPARE(delegate->dictionary, QStringList{QStringLiteral("one")});
 }
 

@@ -50,6 +50,20 @@ inline QByteArray cellsWithoutData(int cells)
     return out;
 }
 
+// A header of `columns` names over `rows` rows of two cells "1;2": a few megabytes
+// whose missing cells, filled, would take columns x rows samples.
+inline QByteArray namesOverShortRows(int columns, int rows)
+{
+    QByteArray out = "Time";
+    out.reserve(columns * 9 + rows * 4);
+    for (int c = 1; c <= columns; ++c)
+        out += ";P" + QByteArray::number(c);
+    out += '\n';
+    for (int r = 0; r < rows; ++r)
+        out += "1;2\n";
+    return out;
+}
+
 // A change log of `columns` parameters: a full first row, then rows that each change
 // one column in a hundred.
 inline QByteArray sparseChangeLog(int columns, int sparseRows)

@@ -1,0 +1,53 @@
+#include "platform/machinememory.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <QFile>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <limits>
+
+namespace {
+
+#if !defined(Q_OS_WIN)
+// The address space this process takes now (the first field of /proc/self/statm,
+// in pages); 0 where the system does not tell.
+qint64 addressSpaceInUse()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 pages = statm.readLine(64).split(' ').value(0).toLongLong();
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? pages * pageSize : 0;
+}
+#endif
+
+} // namespace
+
+qint64 usableMemoryBytes()
+{
+#if defined(Q_OS_WIN)
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status))
+        return -1;
+    return static_cast<qint64>(qMin<DWORDLONG>(status.ullTotalPhys, status.ullTotalVirtual));
+#else
+    qint64 usable = -1;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        usable = static_cast<qint64>(pages) * pageSize;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < static_cast<rlim_t>(std::numeric_limits<qint64>::max())) {
+        const qint64 left = qMax<qint64>(0, static_cast<qint64>(limit.rlim_cur) - addressSpaceInUse());
+        usable = usable < 0 ? left : qMin(usable, left);
+    }
+    return usable;
+#endif
+}

@@ -1,0 +1,124 @@
+// The text reader's plan of memory: a small file whose header names many columns
+// over many short rows plans for far more samples than the machine holds (the
+// missing cells are filled). It is refused after the row count, before anything per
+// column is allocated, with a text that names the parameters and rows.
+#include "data/logparam.h"
+#include "files/progresspoll.h"
+#include "files/samplebudget.h"
+#include "files/textlogopen.h"
+#include "files/textlogreader.h"
+
+#include "residentmemory.h"
+#include "scaninputs.h"
+#include "testapp.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QtTest>
+
+#include <ctime>
+
+class TestTextLogMemory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The reader prints its header line, here a million names.
+        QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false"));
+    }
+
+    void headerOfAMillionColumnsOverShortRowsIsRefused();
+    void fileThatFitsFillsMissingCellsAsBefore();
+    void planSaturates();
+};
+
+namespace {
+
+qint64 processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+TextLogReader::Result readBytes(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    ProgressPoll progress([] { return false; }, [](int) {});
+    TextLogReader reader;
+    quint32 counter = 0;
+    return reader.read(buffer, nullptr, &progress, counter);
+}
+
+} // namespace
+
+// 1,000,000 names over 20,000 rows "1;2": about 9 MB that plan for 160 GB of samples.
+// The sanitizer builds unwind the stack of every allocation, and a million names
+// then take minutes; they plan the same 160 GB from 50,000 names over 400,000 rows.
+void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int columns = 50000;
+    constexpr int rows = 400000;
+#else
+    constexpr int columns = 1000000;
+    constexpr int rows = 20000;
+#endif
+    const QByteArray bytes = ScanInputs::namesOverShortRows(columns, rows);
+
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    const TextLogReader::Result result = readBytes(bytes);
+    const qint64 elapsed = timer.elapsed();
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    const qint64 rise = ResidentMemory::peak() - before;
+    // Before the plan this read filled missing cells for minutes. The bound is on the
+    // processor time, generous for a busy machine whose page faults are slow (the
+    // Release figure is vorantix_bench's "wideline" case); the wall clock counts
+    // whatever else the machine runs, so it is bounded more loosely still.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 20000;
+#else
+    const qint64 boundMs = 3000;
+#endif
+    QVERIFY2(cpu < boundMs, qPrintable(QString::number(cpu)));
+    QVERIFY2(elapsed < 10 * boundMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(rise < qint64(200) << 20, qPrintable(QString::number(rise >> 20)));
+    QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
+    QVERIFY(result.params.isEmpty());
+    const QString message = textLogMessage(result);
+    QVERIFY(message.startsWith(QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2")
+                                   .arg(columns)
+                                   .arg(rows)));
+    QCOMPARE(message, SampleBudget(columns, rows).refusal());
+}
+
+// Rows shorter than the header read their missing cells as 0, as before the plan.
+void TestTextLogMemory::fileThatFitsFillsMissingCellsAsBefore()
+{
+    const TextLogReader::Result result = readBytes("Time;A;B;C\n0;1;2;3\n1;4\n2;5;6\n");
+    QCOMPARE(result.status, TextLogReader::Status::Read);
+    QCOMPARE(result.params.size(), 3);
+    QCOMPARE(result.params.at(0)->samples, (std::vector<double>{1, 4, 5}));
+    QCOMPARE(result.params.at(1)->samples, (std::vector<double>{2, 0, 6}));
+    QCOMPARE(result.params.at(2)->samples, (std::vector<double>{3, 0, 0}));
+    QCOMPARE(result.params.at(2)->keyStep, 1.0);
+}
+
+// Past 2^63 bytes the plan saturates instead of wrapping round to a small number.
+void TestTextLogMemory::planSaturates()
+{
+    const SampleBudget hostile(2000000000, qint64(1) << 60);
+    QCOMPARE(hostile.plannedBytes(), std::numeric_limits<qint64>::max());
+    QVERIFY(!hostile.fits() || hostile.usableBytes() < 0);
+}
+
+VORANTIX_TEST_MAIN(TestTextLogMemory)
+#include "tst_textlog_memory.moc"
