@@ -14,7 +14,7 @@ constexpr qint64 replyBufferBytes = 1 << 20;
 
 QString tooLarge(qint64 size)
 {
-    return QStringLiteral("The file is too large: %1 bytes (at most %2 are accepted).")
+    return QStringLiteral("Файл слишком большой: %1 байт (допускается не более %2).")
         .arg(size)
         .arg(UpdateEnvironment::downloadLimit());
 }
@@ -25,7 +25,7 @@ Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkA
 {
     stall.setSingleShot(true);
     connect(&stall, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("No data received for %1 s.").arg(stall.interval() / 1000.0));
+        fail(QStringLiteral("Данные не поступали %1 с.").arg(stall.interval() / 1000.0));
     });
 }
 

@@ -163,7 +163,7 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
         QVERIFY(seen.first().informative.contains(QStringLiteral("Версию обновления на сервере получить")));
     if (failure == QLatin1String("too large")) {
         QCOMPARE(downloadErrors.size(), 1);
-        QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("The file is too large: ")),
+        QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("Файл слишком большой: ")),
                  qPrintable(downloadErrors.first()));
     }
     QCOMPARE(TestWorkDir::read(executable()), oldBuild());
@@ -194,7 +194,7 @@ void TestUpdateRoad::stalledDownloadFailsAfterTheStallTimeOut()
     update.install();
     const qint64 elapsed = clock.elapsed();
     qInfo("stalled download: failed after %lld ms", elapsed);
-    QCOMPARE(downloadErrors, QStringList{QStringLiteral("No data received for 0.3 s.")});
+    QCOMPARE(downloadErrors, QStringList{QStringLiteral("Данные не поступали 0.3 с.")});
     QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
     QVERIFY(elapsed >= 250);
     QVERIFY(elapsed < 4000);
