@@ -29,7 +29,9 @@ run_suite() {
 update_key=$(tr -d '[:space:]' < tests/update/data/update_test.pub)
 
 echo "== build and test =="
-run_suite build-test -DVORANTIX_UPDATE_PUBLIC_KEY="$update_key"
+# The normal tree also builds the benchmark, so that a change of the code it calls
+# cannot leave it broken unseen (it is built, not run).
+run_suite build-test -DVORANTIX_BUILD_BENCH=ON -DVORANTIX_UPDATE_PUBLIC_KEY="$update_key"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 # Leaks count as failures. The slow unwinder gives whole stacks through the toolkit's

@@ -10,6 +10,7 @@
 
 #include "converter/csdconvert.h"
 #include "converter/oscilloscopekit.h"
+#include "converter/outputnames.h"
 #include "converter/processfile.h"
 #include "converter/runinputs.h"
 
@@ -239,8 +240,10 @@ int runOneThreadChild(const QStringList &args)
     kit.channelCount = channels;
     QElapsedTimer timer;
     timer.start();
-    for (const QString &path : qAsConst(kit.files)) {
-        const QString failure = processFile(path, kit.fileType, kit, args[1], QString(), QString());
+    const QStringList names = outputNames(kit.files);
+    for (int i = 0; i < kit.files.size(); ++i) {
+        const QString failure =
+            processFile(kit.files.at(i), names.at(i), kit.fileType, kit, args[1], QString(), QString());
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(failure));
             return 1;
