@@ -57,13 +57,15 @@ qint64 passExportHeader(QFile &file, bool &failed)
     if (!isExportTitle(start.constData(), start.constData() + start.size()))
         return 0;
     qint64 taken = 0;
-    while (taken < exportHeaderLimit) {
-        const QByteArray line = file.readLine(exportHeaderLimit - taken);
-        if (file.error() != QFileDevice::NoError || (line.isEmpty() && !file.atEnd())) {
+    QByteArray line;
+    for (;;) {
+        const LineRead read = readBoundedLine(file, line, exportHeaderLimit - taken);
+        if (read == LineRead::Failed) {
             failed = true;
             return 0;
         }
-        if (line.isEmpty())
+        // The end of the input, or a line past what is left of the bound.
+        if (read != LineRead::Line)
             break;
         const bool title = taken == 0;
         taken += line.size();
