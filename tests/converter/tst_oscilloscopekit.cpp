@@ -134,9 +134,7 @@ void TestOscilloscopeKit::automaticFilterListsEveryLogFile()
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog)
             return false;
-        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        for (int i = 0; types && i < types->count(); ++i)
-            shown.append(types->itemText(i));
+        shown = fileDialogTypes(dialog);
         dialog->setDirectory(work.filePath(QStringLiteral("in")));
         dialog->selectNameFilter(dialog->nameFilters().value(0));
         // The folder is read on a thread of the file system model.

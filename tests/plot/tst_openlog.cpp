@@ -217,9 +217,7 @@ void TestOpenLog::dialogListsWhatEachFilterNames()
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog)
             return false;
-        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        for (int i = 0; types && i < types->count(); ++i)
-            shown.append(types->itemText(i));
+        shown = fileDialogTypes(dialog);
         for (int i = 0; i < dialog->nameFilters().size(); ++i) {
             dialog->selectNameFilter(dialog->nameFilters().at(i));
             // The folder is read on a thread of the file system model.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -21,6 +22,16 @@ QStringList fileDialogListing(QFileDialog *dialog)
         names.append(view->model()->index(row, 0, root).data().toString());
     names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+QStringList fileDialogTypes(QFileDialog *dialog)
+{
+    QStringList entries;
+    if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count(); ++i)
+            entries.append(types->itemText(i));
+    }
+    return entries;
 }
 
 DialogScript::DialogScript(QObject *parent) : QObject(parent)

@@ -15,6 +15,8 @@ class QWidget;
 // What a file dialog's list shows in its current folder, sorted without regard to
 // case. The folder is read on a thread of the file system model: wait for it.
 QStringList fileDialogListing(QFileDialog *dialog);
+// The entries of a file dialog's list of file types, in order.
+QStringList fileDialogTypes(QFileDialog *dialog);
 
 // Answers modal dialogs from a script. Arm it before calling the code that opens
 // them: a repeating timer finds the active modal widget (or a visible progress
