@@ -1,6 +1,7 @@
 #include "data/logparam.h"
 
 #include "data/configentry.h"
+#include "data/slabpool.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +15,50 @@ const QStringList defaultGraphColours = {
 
 std::atomic<int> graphColourIndex{0};
 
+// Under AddressSanitizer every parameter is a heap block of its own, so that a
+// parameter leaked, or used after it was deleted, is still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORANTIX_PARAMS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORANTIX_PARAMS_ON_HEAP 1
+#endif
+#endif
+
+namespace {
+
+#ifndef VORANTIX_PARAMS_ON_HEAP
+// Never destroyed: a parameter deleted late in the exit still has its pool.
+SlabPool &paramPool()
+{
+    static SlabPool *pool = new SlabPool(sizeof(LogParam));
+    return *pool;
+}
+#endif
+
+} // namespace
+
+void *LogParam::operator new(size_t size)
+{
+#ifndef VORANTIX_PARAMS_ON_HEAP
+    if (size == sizeof(LogParam))
+        return paramPool().take();
+#endif
+    return ::operator new(size);
+}
+
+void LogParam::operator delete(void *param, size_t size)
+{
+#ifndef VORANTIX_PARAMS_ON_HEAP
+    if (size == sizeof(LogParam)) {
+        paramPool().give(param);
+        return;
+    }
+#endif
+    (void)size;
+    ::operator delete(param);
+}
+
 QColor LogParam::takeDefaultColour()
 {
     const int size = defaultGraphColours.size();
@@ -25,7 +70,14 @@ QColor LogParam::takeDefaultColour()
             taken = 0;
         next = taken + 1 == size ? 0 : taken + 1;
     } while (!graphColourIndex.compare_exchange_weak(taken, next));
-    return QColor(defaultGraphColours.at(taken));
+    // The names are parsed once, not once a parameter.
+    static const QVector<QColor> colours = [] {
+        QVector<QColor> parsed;
+        for (const QString &name : defaultGraphColours)
+            parsed.append(QColor(name));
+        return parsed;
+    }();
+    return colours.at(taken);
 }
 
 LogParam::LogParam()

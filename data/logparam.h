@@ -27,6 +27,11 @@ class LogParam
 public:
     LogParam();
 
+    // Parameters are made in slabs of large pages (data/slabpool.h): a wide log has
+    // millions of them.
+    static void *operator new(size_t size);
+    static void operator delete(void *param, size_t size);
+
     void addValue(double value);
     // Takes a reader's samples whole and sets the bookkeeping that goes with them:
     // the range over all of them (count, begin, end), no scan start, plot data out of
@@ -63,29 +68,31 @@ public:
     // The colour the next new parameter takes; advances the shared counter in one step.
     static QColor takeDefaultColour();
 
+    // The fields are ordered so that none leaves padding: a wide log holds millions
+    // of parameters.
     QString name;
-    QColor colour;
-    bool enabled = true;
-    bool altAxis = false;
-    bool iqEnabled = false;
-    int iq = 0;
+    QString dataType = QStringLiteral("Double");
+    QString valueText;
+    std::vector<double> samples;
+    QVector<QDateTime> timeStamps;
+    QSharedPointer<QCPGraphDataContainer> graphData;
     double multiplier = 1.0;
+    double currentValue = 0;
+    double keyOffset = 0;
+    double keyStep = 1.0;
+    QColor colour;
+    int iq = 0;
     int axis = 0;
     int count = 0;
     int begin = 0;
     int end = 0;
     int scan = 0;
-    double currentValue = 0;
-    double keyOffset = 0;
-    double keyStep = 1.0;
     int keysInMsec = 1;
     int layer = 0;
-    QString dataType = QStringLiteral("Double");
-    QString valueText;
-    std::vector<double> samples;
+    bool enabled = true;
+    bool altAxis = false;
+    bool iqEnabled = false;
     bool isTimeColumn = false;
-    QVector<QDateTime> timeStamps;
-    QSharedPointer<QCPGraphDataContainer> graphData;
     bool dirty = true;
 
     void clampRange();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -30,27 +32,52 @@ void preferLargePages(std::vector<double> &column)
 
 void sizeColumns(const std::vector<std::vector<double> *> &columns, size_t rows, size_t threads)
 {
-    threads = std::min(threads, columns.size());
+    forBlocks(columns.size(), 1, threads, [&columns, rows](size_t begin, size_t end) {
+        for (size_t j = begin; j < end; ++j)
+            columns[j]->resize(rows);
+    });
+}
+
+void forBlocks(size_t count, size_t block, size_t threads, const std::function<void(size_t, size_t)> &work)
+{
+    block = std::max<size_t>(block, 1);
+    const size_t blocks = count / block + (count % block ? 1 : 0);
+    threads = std::min(threads, blocks);
     if (threads < 2) {
-        for (std::vector<double> *c : columns)
-            c->resize(rows);
+        if (count > 0)
+            work(0, count);
         return;
     }
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t j = next++; j < columns.size(); j = next++)
-            columns[j]->resize(rows);
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto run = [&] {
+        for (size_t b = next++; b < blocks && !failed; b = next++) {
+            try {
+                work(b * block, std::min(count, (b + 1) * block));
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                failed = true;
+            }
+        }
     };
     std::vector<std::thread> helpers;
+    // Reserved first: no growth can throw while helpers run.
+    helpers.reserve(threads - 1);
     try {
         for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
+            helpers.emplace_back(run);
     } catch (const std::system_error &) {
         // No more threads to be had: the ones running and this one share the rest.
     }
-    work();
+    run();
     for (std::thread &h : helpers)
         h.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 size_t usableCores()

@@ -2,6 +2,7 @@
 #define VORANTIX_COLUMNMEMORY_H
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Helpers for the sample columns of large logs, shared by the readers.
@@ -16,6 +17,12 @@ void preferLargePages(std::vector<double> &column);
 // `threads` threads: the system clears fresh pages on first touch, which several
 // threads do faster than one. Falls back to fewer threads when no more can be had.
 void sizeColumns(const std::vector<std::vector<double> *> &columns, size_t rows, size_t threads);
+
+// Runs work(begin, end) over [0, count) in blocks of `block` items, the blocks
+// shared out among up to `threads` threads, this one included (fewer when no more
+// can be had). The first exception a block throws stops the blocks not yet begun
+// and is thrown again here, once every thread has ended.
+void forBlocks(size_t count, size_t block, size_t threads, const std::function<void(size_t, size_t)> &work);
 
 // The cores this process may run on (its affinity mask), at least 1.
 size_t usableCores();

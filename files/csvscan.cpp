@@ -107,7 +107,7 @@ bool isDataLine(const QString &line, const QString &delimiter, int threshold)
     return numbers > threshold;
 }
 
-int findDataStart(const QStringList &head, const QString &delimiter, int n, int &skipped, QStringList &lines)
+int findDataLine(const QStringList &head, const QString &delimiter, int n)
 {
     // A line is a data line at the threshold t when more than t of its cells are
     // numbers (it then has more than t cells too). Trying t = n, n - 1, ..., 1 over
@@ -123,24 +123,48 @@ int findDataStart(const QStringList &head, const QString &delimiter, int n, int 
         most = qMax(most, numbers[static_cast<size_t>(i)]);
     }
     const int threshold = qMin(n, most - 1);
-    skipped = 0;
     if (threshold < 1)
         return -1;
     for (int i = 0; i < limit; ++i) {
-        if (numbers[static_cast<size_t>(i)] <= threshold)
-            continue;
-        QString header = i > 0 ? head.at(i - 1) : QString();
-        if (header.isEmpty()) {
-            header = QStringLiteral("TIME");
-            for (int k = 1; k <= n; ++k)
-                header += delimiter + QStringLiteral("CH") + QString::number(k);
-        }
-        lines.append(header);
-        lines.append(head.at(i));
-        skipped = i;
-        return 0;
+        if (numbers[static_cast<size_t>(i)] > threshold)
+            return i;
     }
     return -1;
+}
+
+QString generatedHeaderCell(int cell)
+{
+    if (cell == 0)
+        return QStringLiteral("TIME");
+    // "CH" and the number, written into a string of its exact length.
+    int digits = 1;
+    for (int rest = cell; rest >= 10; rest /= 10)
+        ++digits;
+    QString name(2 + digits, Qt::Uninitialized);
+    QChar *out = name.data();
+    out[0] = QLatin1Char('C');
+    out[1] = QLatin1Char('H');
+    for (int rest = cell, k = 1 + digits; k >= 2; --k, rest /= 10)
+        out[k] = QLatin1Char(static_cast<char>('0' + rest % 10));
+    return name;
+}
+
+int findDataStart(const QStringList &head, const QString &delimiter, int n, int &skipped, QStringList &lines)
+{
+    skipped = 0;
+    const int i = findDataLine(head, delimiter, n);
+    if (i < 0)
+        return -1;
+    QString header = i > 0 ? head.at(i - 1) : QString();
+    if (header.isEmpty()) {
+        header = generatedHeaderCell(0);
+        for (int k = 1; k <= n; ++k)
+            header += delimiter + generatedHeaderCell(k);
+    }
+    lines.append(header);
+    lines.append(head.at(i));
+    skipped = i;
+    return 0;
 }
 
 int findDataStart(QIODevice &file, const QString &delimiter, int n, int &skipped, QStringList &lines)

@@ -31,6 +31,14 @@ int findDataStart(QIODevice &file, const QString &delimiter, int n, int &skipped
 // The same search on lines already read.
 int findDataStart(const QStringList &head, const QString &delimiter, int n, int &skipped, QStringList &lines);
 
+// The search alone: the index in `head` of the first data line, or -1. The lines
+// before it are the skipped ones; the one just before it, when not empty, is the
+// header.
+int findDataLine(const QStringList &head, const QString &delimiter, int n);
+
+// Cell `cell` of a generated header: "TIME" first, then "CH1", "CH2", ....
+QString generatedHeaderCell(int cell);
+
 // Splits bytes into lines the way a text stream reads them ("\n" ends a line, one
 // '\r' before it or at the very end is dropped, a last empty line does not count),
 // decoded in the file's code page, at most maxLines of them.

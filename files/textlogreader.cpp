@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 TextLogReader::TextLogReader(const TextLogOptions &readOptions)
     : options(readOptions),
@@ -109,7 +110,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     }
     head.lines.clear();
 
-    const int count = layout.headerCells.size() - layout.leading;
+    const int count = layout.headerCellCount() - layout.leading;
     // The rows are counted before anything per parameter is made, so that a read
     // that cannot fit in memory is refused before it allocates.
     qint64 rows = 0;
@@ -129,9 +130,20 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     graphColourIndex = 0;
     for (int i = 0; i < count; ++i) {
         LogParam *param = list.append(std::make_unique<LogParam>());
-        param->name = layout.headerCells.at(layout.leading + i);
         param->keysInMsec = layout.keysInMsec;
     }
+    // A wide head makes millions of names and columns, small heap blocks whose fresh
+    // pages cost more than the rest of the read; several threads take them faster.
+    const QVector<LogParam *> &items = list.items();
+    const size_t setupThreads = count < wideHead || options.threads == 1 ? 1
+                                : options.threads > 1 ? static_cast<size_t>(options.threads)
+                                                      : ColumnMemory::usableCores();
+    ColumnMemory::forBlocks(static_cast<size_t>(count), wideHeadBlock, setupThreads,
+                            [&items, &layout](size_t begin, size_t end) {
+                                for (size_t i = begin; i < end; ++i)
+                                    items.at(static_cast<int>(i))->name =
+                                        layout.headerCell(layout.leading + static_cast<int>(i));
+                            });
     layout.headerCells.clear();
     if (config) {
         const int rows = qMin(config->size(), list.size());
@@ -140,8 +152,8 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     }
 
     // One exact reservation per column, after the count: the samples are then written
-    // without regrowth, and a wide file of few rows takes little room per column.
-    std::vector<std::vector<double>> columns(static_cast<size_t>(count));
+    // into the parameters' own columns without regrowth, and a wide file of few rows
+    // takes little room per column.
     size_t threads = 1;
     switch (counted) {
     case RowCount::Cancelled:
@@ -159,31 +171,38 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
         }
         if (reservationCheck)
             reservationCheck(rows * count);
-        std::vector<std::vector<double> *> sized;
-        for (std::vector<double> &column : columns) {
-            column.reserve(static_cast<size_t>(rows));
-            ColumnMemory::preferLargePages(column);
-            sized.push_back(&column);
-        }
-        if (threads > 1)
+        ColumnMemory::forBlocks(static_cast<size_t>(count), wideHeadBlock, setupThreads,
+                                [&items, rows](size_t begin, size_t end) {
+                                    for (size_t i = begin; i < end; ++i) {
+                                        std::vector<double> &column = items.at(static_cast<int>(i))->samples;
+                                        column.reserve(static_cast<size_t>(rows));
+                                        ColumnMemory::preferLargePages(column);
+                                    }
+                                });
+        if (threads > 1) {
+            std::vector<std::vector<double> *> sized;
+            sized.reserve(static_cast<size_t>(count));
+            for (LogParam *param : list)
+                sized.push_back(&param->samples);
             ColumnMemory::sizeColumns(sized, static_cast<size_t>(rows), threads);
+        }
         break;
     }
     case RowCount::Unknown:
         break;
     }
     if (result.status == Status::Read)
-        result.status = threads > 1 ? readChunks(device, layout, list.items(), columns, plan, threads, progress,
-                                                 pointCounter, result.deviceError)
-                                    : readRows(device, layout, list.items(), columns, progress, pointCounter,
+        result.status = threads > 1 ? readChunks(device, layout, list.items(), plan, threads, progress, pointCounter,
+                                                 result.deviceError)
+                                    : readRows(device, layout, list.items(), progress, pointCounter,
                                                result.deviceError);
     pending.clear();
     if (result.status != Status::Read) {
         list.clear();
         return result;
     }
-    for (int i = 0; i < count; ++i)
-        list.at(i)->setSamples(std::move(columns[static_cast<size_t>(i)]));
+    for (LogParam *param : list)
+        param->setSamples(std::exchange(param->samples, {}));
     return result;
 }
 

@@ -143,7 +143,15 @@ private:
         int threshold = 0;
         int skipped = 0;
         char delimiter = ';';
+        // The header line's cells; none when the data has no header line before it:
+        // the header is then generated, "TIME" and "CH1" ... "CH<threshold>", and its
+        // cells are made one at a time as they are asked for (a wide line has millions).
         QStringList headerCells;
+        bool generatedHeader = false;
+        int headerCellCount() const { return generatedHeader ? threshold + 1 : headerCells.size(); }
+        QString headerCell(int cell) const;
+        // The generated header as a line of the file would give it (for the debug output).
+        QString generatedHeaderText() const;
         int leading = 1;
         int keysInMsec = 1;
         double keyFactor = 1;
@@ -211,12 +219,13 @@ private:
     // Counts the data rows; `progress` (may be null) is asked for a cancel once per block.
     RowCount countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan, ProgressPoll *progress,
                        qint64 &rows);
+    // The row passes write each parameter's samples into its own column, reserved
+    // (one pass) or sized (the threaded pass) for the counted rows.
     Status readRows(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
-                    std::vector<std::vector<double>> &columns, ProgressPoll *progress, quint32 &pointCounter,
-                    QString &deviceError);
+                    ProgressPoll *progress, quint32 &pointCounter, QString &deviceError);
     Status readChunks(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
-                      std::vector<std::vector<double>> &samples, const TextChunkPlan &plan, size_t threads,
-                      ProgressPoll *progress, quint32 &pointCounter, QString &deviceError);
+                      const TextChunkPlan &plan, size_t threads, ProgressPoll *progress, quint32 &pointCounter,
+                      QString &deviceError);
     // What a stretch of the threaded pass leaves for the pass in file order.
     struct ChunkOutcome;
 
@@ -229,6 +238,10 @@ private:
     // list per column) receives date stamps in place of the parameters. A very long
     // row asks goOn() every `pollCells` cells; false stops it, and the row is not whole.
     static constexpr int pollCells = 1 << 16;
+    // From this many parameters on, their names and columns are made on several
+    // threads, in blocks of wideHeadBlock parameters.
+    static constexpr int wideHead = 1 << 16;
+    static constexpr size_t wideHeadBlock = 4096;
     template <typename Store, typename Poll>
     bool parseRow(const char *begin, const char *end, const Layout &layout, const QVector<LogParam *> &list,
                   bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps, Store &&store,

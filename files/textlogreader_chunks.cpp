@@ -112,8 +112,7 @@ struct TextLogReader::ChunkOutcome
 };
 
 TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout &layout,
-                                                const QVector<LogParam *> &list,
-                                                std::vector<std::vector<double>> &samples, const TextChunkPlan &plan,
+                                                const QVector<LogParam *> &list, const TextChunkPlan &plan,
                                                 size_t threads, ProgressPoll *progress, quint32 &pointCounter,
                                                 QString &deviceError)
 {
@@ -121,8 +120,9 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
     const std::vector<TextChunkPlan::Chunk> &chunks = plan.chunks();
     const int parameters = list.size();
     std::vector<double *> columns;
-    for (std::vector<double> &column : samples)
-        columns.push_back(column.data());
+    columns.reserve(static_cast<size_t>(parameters));
+    for (LogParam *param : list)
+        columns.push_back(param->samples.data());
     std::vector<ChunkOutcome> outcomes(chunks.size());
 
     ChunkSource source(device);
@@ -306,15 +306,15 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
         return Status::Cancelled;
     if (stale) {
         // The file is no longer what was counted: read it again in one pass.
-        for (std::vector<double> &column : samples)
-            column.clear();
-        for (LogParam *param : list)
+        for (LogParam *param : list) {
+            param->samples.clear();
             param->timeStamps.clear();
+        }
         if (!device.seek(layout.restPosition)) {
             deviceError = device.errorString();
             return Status::ReadFailed;
         }
-        return readRows(device, layout, list, samples, progress, pointCounter, deviceError);
+        return readRows(device, layout, list, progress, pointCounter, deviceError);
     }
     pending.clear();
 

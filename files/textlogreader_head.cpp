@@ -147,15 +147,33 @@ TextLogReader::Status TextLogReader::detectDelimiter(const Head &head, Layout &l
     return Status::Read;
 }
 
+QString TextLogReader::Layout::headerCell(int cell) const
+{
+    return generatedHeader ? generatedHeaderCell(cell) : headerCells.at(cell);
+}
+
+QString TextLogReader::Layout::generatedHeaderText() const
+{
+    QString text = generatedHeaderCell(0);
+    for (int cell = 1; cell < headerCellCount(); ++cell)
+        text += delimiterText + generatedHeaderCell(cell);
+    return text;
+}
+
 TextLogReader::Status TextLogReader::findDataStart(const Head &head, Layout &layout) const
 {
-    QStringList found;
-    if (::findDataStart(head.lines, layout.delimiterText, layout.threshold, layout.skipped, found) != 0)
+    const int line = findDataLine(head.lines, layout.delimiterText, layout.threshold);
+    if (line < 0)
         return Status::NoDataLine;
-    qCDebug(lcFiles) << "Header:" << found.at(0);
-    qCDebug(lcFiles) << "Data:" << found.at(1);
+    layout.skipped = line;
     layout.delimiter = layout.delimiterText.at(0).toLatin1();
-    layout.headerCells = found.at(0).split(layout.delimiterText.at(0), Qt::KeepEmptyParts);
+    const QString header = line > 0 ? head.lines.at(line - 1) : QString();
+    layout.generatedHeader = header.isEmpty();
+    if (!layout.generatedHeader)
+        layout.headerCells = header.split(layout.delimiterText.at(0), Qt::KeepEmptyParts);
+    // The generated header's text is made only for the debug output.
+    qCDebug(lcFiles) << "Header:" << (layout.generatedHeader ? layout.generatedHeaderText() : header);
+    qCDebug(lcFiles) << "Data:" << head.lines.at(line);
 
     int offset = head.bom;
     for (int i = 0; i < layout.skipped; ++i)
@@ -166,14 +184,14 @@ TextLogReader::Status TextLogReader::findDataStart(const Head &head, Layout &lay
 
 TextLogReader::Status TextLogReader::takeLayout(Layout &layout) const
 {
-    const QStringList &cells = layout.headerCells;
-    if (cells.size() == 1)
+    const int cells = layout.headerCellCount();
+    if (cells == 1)
         return Status::OneHeaderCell;
-    if (cells.at(1) == QStringLiteral("Время, мсек")) {
+    if (layout.headerCell(1) == QStringLiteral("Время, мсек")) {
         layout.format = Format::Log;
         layout.leading = 2;
         layout.keysInMsec = 1;
-    } else if (cells.at(0) == QLatin1String("Ticks(X)")) {
+    } else if (layout.headerCell(0) == QLatin1String("Ticks(X)")) {
         layout.format = Format::Log;
         layout.leading = 2;
         layout.keysInMsec = 0;
@@ -186,7 +204,7 @@ TextLogReader::Status TextLogReader::takeLayout(Layout &layout) const
     }
     if (options.generatedAxis)
         --layout.leading;
-    if (layout.leading >= cells.size())
+    if (layout.leading >= cells)
         return Status::NoParameterColumn;
     layout.timeColumn = layout.format == Format::Log ? 1 : 0;
     qCDebug(lcFiles) << "start:" << QTime::currentTime();

@@ -47,8 +47,7 @@ QString TextLogReader::decode(const char *begin, const char *end) const
 }
 
 TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &layout,
-                                              const QVector<LogParam *> &list,
-                                              std::vector<std::vector<double>> &columns, ProgressPoll *progress,
+                                              const QVector<LogParam *> &list, ProgressPoll *progress,
                                               quint32 &pointCounter, QString &deviceError)
 {
     const double size = static_cast<double>(layout.size);
@@ -80,7 +79,7 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
         if (rowIndex < 2)
             setTimeKey(list, rowIndex, options.generatedAxis ? pointCounter++ : rowTime(s, e, layout), layout);
         if (!parseRow(s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
-                      [&columns](size_t c, double value) { columns[c].push_back(value); },
+                      [&list](size_t c, double value) { list[static_cast<int>(c)]->samples.push_back(value); },
                       [progress] { return !progress || !progress->cancelled(); }))
             return false;
         ++rowIndex;

@@ -4,6 +4,7 @@
 // date cells, empty lines, short rows, CR LF line ends, and a change log's marked
 // cells as the first row of a stretch.
 #include "data/logparam.h"
+#include "files/columnmemory.h"
 #include "files/progresspoll.h"
 #include "files/textlogreader.h"
 
@@ -15,6 +16,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -253,6 +255,9 @@ private slots:
     void sameAsSinglePass();
     void smallLogIsReadInOnePass();
     void cancelStopsEveryThread();
+    void wideHeadSameOnEveryThreadCount_data();
+    void wideHeadSameOnEveryThreadCount();
+    void blocksCoverEveryItemAndPassAFailureOn();
 };
 
 void TestTextLogThreads::sameAsSinglePass_data()
@@ -387,6 +392,85 @@ void TestTextLogThreads::cancelStopsEveryThread()
         QCOMPARE(calls, 1);
         QCOMPARE(threadsRunning(), before);
     }
+}
+
+void TestTextLogThreads::wideHeadSameOnEveryThreadCount_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("prefix");
+
+    // Past the width from which names and columns are made on several threads.
+    constexpr int columns = 70000;
+    QByteArray line = "0";
+    QByteArray header = "Time";
+    for (int c = 1; c <= columns; ++c) {
+        line += ';' + QByteArray::number(c % 97) + ",5";
+        header += ";N" + QByteArray::number(c);
+    }
+    QTest::newRow("one line, generated header") << line + '\n' << QStringLiteral("CH");
+    QTest::newRow("named header, three rows")
+        << header + '\n' + line + '\n' + line + '\n' + line.left(line.size() / 2) + '\n' << QStringLiteral("N");
+}
+
+void TestTextLogThreads::wideHeadSameOnEveryThreadCount()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, prefix);
+    // The header and data lines would fill the log.
+    QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false"));
+
+    TextLogOptions single;
+    single.threads = 1;
+    const Read reference = readWith(content, single, FromBuffer, 0);
+    QCOMPARE(reference.error, QString());
+    QVERIFY(reference.params);
+    const QVector<LogParam *> &params = *reference.params;
+    QCOMPARE(params.size(), 70000);
+    for (int i = 0; i < params.size(); i += 997) {
+        QCOMPARE(params.at(i)->name, prefix + QString::number(i + 1));
+        QCOMPARE(params.at(i)->colour, QColor(defaultGraphColours.at(i % 15)));
+        QCOMPARE(params.at(i)->samples.front(), (i + 1) % 97 + 0.5);
+    }
+    QCOMPARE(params.last()->name, prefix + QStringLiteral("70000"));
+
+    for (int threads : {0, 4}) {
+        TextLogOptions options;
+        options.threads = threads;
+        graphColourIndex = 3;
+        const Read read = readWith(content, options, FromFile, 0);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QVERIFY(read.params);
+        const QString diff = difference(params, *read.params);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff + QStringLiteral(" (threads %1)").arg(threads)));
+    }
+    QLoggingCategory::setFilterRules(QString());
+}
+
+void TestTextLogThreads::blocksCoverEveryItemAndPassAFailureOn()
+{
+    constexpr size_t count = 10007;
+    std::vector<std::atomic<int>> visits(count);
+    ColumnMemory::forBlocks(count, 64, 4, [&visits](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            ++visits[i];
+    });
+    for (size_t i = 0; i < count; ++i)
+        QCOMPARE(visits[i].load(), 1);
+
+    // A block that runs out of memory ends the run with that failure, every thread ended.
+    const auto threadsRunning = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const int before = threadsRunning();
+    bool thrown = false;
+    try {
+        ColumnMemory::forBlocks(count, 64, 4, [](size_t begin, size_t) {
+            if (begin == 64 * 50)
+                throw std::bad_alloc();
+        });
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(threadsRunning(), before);
 }
 
 VORANTIX_CORE_TEST_MAIN(TestTextLogThreads)
