@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QWindow>
 
 #include <qcustomplot.h>
@@ -82,6 +83,42 @@ int runWindowBench(const QStringList &args)
     return 0;
 }
 
+// Usage: widewindow [parameters ...] (default 1000 4000 16000): a window given that
+// many parameters of one sample each, as a one-line log of that many columns gives
+// them; the time of the load through the model and of the window's close.
+int runWideWindowBench(const QStringList &args)
+{
+    QList<int> sizes;
+    for (const QString &arg : args)
+        sizes.append(arg.toInt());
+    if (sizes.isEmpty())
+        sizes = {1000, 4000, 16000};
+    QLoggingCategory::setFilterRules(QStringLiteral("vorantix.plot.debug=false"));
+    for (int count : qAsConst(sizes)) {
+        auto window = std::make_unique<MainWindow>();
+        showBenchWindow(*window);
+        QVector<LogParam *> list;
+        for (int i = 0; i < count; ++i) {
+            auto *param = new LogParam;
+            param->name = QStringLiteral("CH%1").arg(i + 1);
+            param->setSamples({static_cast<double>(i % 10)});
+            list.append(param);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        window->model->setParameters(&list);
+        settle();
+        const double load = timer.nsecsElapsed() / 1e9;
+        timer.start();
+        window.reset();
+        const double close = timer.nsecsElapsed() / 1e9;
+        std::printf("window of %6d one-sample parameters: load %7.3f s, close %6.3f s\n", count, load, close);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 BenchCase windowCase("window", "Main window: full replot and cursor step", &runWindowBench);
+BenchCase wideWindowCase("widewindow", "Main window: load and close with thousands of parameters", &runWideWindowBench);
 
 } // namespace

@@ -56,6 +56,12 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
     if (changeLog)
         carry.reset(static_cast<size_t>(list.size()), true);
 
+    // The parameters' columns at hand, one step nearer than through the list.
+    std::vector<std::vector<double> *> columns;
+    columns.reserve(static_cast<size_t>(list.size()));
+    for (LogParam *param : list)
+        columns.push_back(&param->samples);
+
     std::vector<char> buffer(static_cast<size_t>(qMax(blockSize, pending.size() - layout.dataOffset + 1)));
     size_t have = static_cast<size_t>(pending.size() - layout.dataOffset);
     std::memcpy(buffer.data(), pending.constData() + layout.dataOffset, have);
@@ -79,7 +85,7 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
         if (rowIndex < 2)
             setTimeKey(list, rowIndex, options.generatedAxis ? pointCounter++ : rowTime(s, e, layout), layout);
         if (!parseRow(s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
-                      [&list](size_t c, double value) { list[static_cast<int>(c)]->samples.push_back(value); },
+                      [&columns](size_t c, double value) { columns[c]->push_back(value); },
                       [progress] { return !progress || !progress->cancelled(); }))
             return false;
         ++rowIndex;

@@ -9,8 +9,11 @@
 #include "files/fileoperations.h"
 #include "plot/itemdelegate.h"
 #include "plot/parsbox.h"
+#include "plot/plotlayers.h"
 #include "plot/programicons.h"
 #include "plot/qcplotwidget.h"
+
+#include <qcustomplot.h>
 
 #include <QAction>
 #include <QDir>
@@ -53,6 +56,13 @@ MainWindow::~MainWindow()
     // The converter window has no parent: a close that was accepted released it
     // already; otherwise (a host's window, a test) it goes with this window.
     delete converter;
+    // The plot removes its graphs one at a time as it goes, and a legend lays out
+    // all its items again after each removal: with thousands of graphs the window
+    // would take minutes to close. The legends let go of their items in one step.
+    for (QCPAxisRect *layer : ui->customPlot->findChildren<QCPAxisRect *>()) {
+        if (QCPLegend *legend = PlotLayers::legendOf(layer))
+            legend->clearItems();
+    }
     delete ui;
     if (autosaveTimerId != 0)
         killTimer(autosaveTimerId);
