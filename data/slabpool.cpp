@@ -31,6 +31,20 @@ constexpr size_t roundUp(size_t bytes, size_t to)
     return (bytes + to - 1) / to * to;
 }
 
+// Takes `item` out of the doubly linked list of `head` that runs through the links
+// `prev` and `next`.
+template <typename Item>
+void unlinkItem(Item *&head, Item *item, Item *Item::*prev, Item *Item::*next)
+{
+    if (item->*prev)
+        (item->*prev)->*next = item->*next;
+    else
+        head = item->*next;
+    if (item->*next)
+        (item->*next)->*prev = item->*prev;
+    item->*prev = item->*next = nullptr;
+}
+
 } // namespace
 
 SlabPool::SlabPool(size_t slotBytes)
@@ -87,13 +101,7 @@ void SlabPool::openSlab(Slab *slab)
 
 void SlabPool::closeSlab(Slab *slab)
 {
-    if (slab->prevOpen)
-        slab->prevOpen->nextOpen = slab->nextOpen;
-    else
-        open = slab->nextOpen;
-    if (slab->nextOpen)
-        slab->nextOpen->prevOpen = slab->prevOpen;
-    slab->prevOpen = slab->nextOpen = nullptr;
+    unlinkItem(open, slab, &Slab::prevOpen, &Slab::nextOpen);
     slab->isOpen = false;
 }
 
@@ -142,12 +150,7 @@ void SlabPool::give(void *given)
         spare = slab;
         return;
     }
-    if (slab->prevAll)
-        slab->prevAll->nextAll = slab->nextAll;
-    else
-        all = slab->nextAll;
-    if (slab->nextAll)
-        slab->nextAll->prevAll = slab->prevAll;
+    unlinkItem(all, slab, &Slab::prevAll, &Slab::nextAll);
     --slabs;
     slab->~Slab();
     std::free(slab);
