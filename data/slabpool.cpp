@@ -19,7 +19,6 @@ struct SlabPool::Slab
     // Slots handed out in order from the start, freed or not.
     size_t used = 0;
     size_t live = 0;
-    bool isOpen = false;
 };
 
 namespace {
@@ -91,7 +90,6 @@ SlabPool::Slab *SlabPool::newSlab()
 
 void SlabPool::openSlab(Slab *slab)
 {
-    slab->isOpen = true;
     slab->prevOpen = nullptr;
     slab->nextOpen = open;
     if (open)
@@ -99,10 +97,14 @@ void SlabPool::openSlab(Slab *slab)
     open = slab;
 }
 
+bool SlabPool::isOpen(const Slab *slab) const
+{
+    return slab->prevOpen || open == slab;
+}
+
 void SlabPool::closeSlab(Slab *slab)
 {
     unlinkItem(open, slab, &Slab::prevOpen, &Slab::nextOpen);
-    slab->isOpen = false;
 }
 
 void *SlabPool::take()
@@ -137,12 +139,12 @@ void SlabPool::give(void *given)
     --slab->live;
     --taken;
     if (slab->live > 0) {
-        if (!slab->isOpen)
+        if (!isOpen(slab))
             openSlab(slab);
         return;
     }
     // Empty: kept back when no other is, otherwise returned to the system.
-    if (slab->isOpen)
+    if (isOpen(slab))
         closeSlab(slab);
     slab->freed = nullptr;
     slab->used = 0;

@@ -36,6 +36,8 @@ private:
     struct Slab;
     Slab *newSlab();
     void openSlab(Slab *slab);
+    // In the list of slabs with a free slot.
+    bool isOpen(const Slab *slab) const;
     void closeSlab(Slab *slab);
 
     mutable std::mutex mutex;

@@ -149,6 +149,14 @@ QString generatedHeaderCell(int cell)
     return name;
 }
 
+QString generatedHeader(const QString &delimiter, int channels)
+{
+    QString header = generatedHeaderCell(0);
+    for (int k = 1; k <= channels; ++k)
+        header += delimiter + generatedHeaderCell(k);
+    return header;
+}
+
 int findDataStart(const QStringList &head, const QString &delimiter, int n, int &skipped, QStringList &lines)
 {
     skipped = 0;
@@ -156,11 +164,8 @@ int findDataStart(const QStringList &head, const QString &delimiter, int n, int 
     if (i < 0)
         return -1;
     QString header = i > 0 ? head.at(i - 1) : QString();
-    if (header.isEmpty()) {
-        header = generatedHeaderCell(0);
-        for (int k = 1; k <= n; ++k)
-            header += delimiter + generatedHeaderCell(k);
-    }
+    if (header.isEmpty())
+        header = generatedHeader(delimiter, n);
     lines.append(header);
     lines.append(head.at(i));
     skipped = i;

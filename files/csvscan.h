@@ -38,6 +38,8 @@ int findDataLine(const QStringList &head, const QString &delimiter, int n);
 
 // Cell `cell` of a generated header: "TIME" first, then "CH1", "CH2", ....
 QString generatedHeaderCell(int cell);
+// The whole generated header line: TIME;CH1;...;CH<channels> at the delimiter.
+QString generatedHeader(const QString &delimiter, int channels);
 
 // Splits bytes into lines the way a text stream reads them ("\n" ends a line, one
 // '\r' before it or at the very end is dropped, a last empty line does not count),

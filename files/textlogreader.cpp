@@ -85,6 +85,13 @@ TextLogReader::Result TextLogReader::read(QIODevice &device, const QVector<Confi
     return outOfMemory;
 }
 
+size_t TextLogReader::threadsWanted() const
+{
+    if (options.threads == 1)
+        return 1;
+    return options.threads > 1 ? static_cast<size_t>(options.threads) : ColumnMemory::usableCores();
+}
+
 TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector<ConfigEntry *> *config,
                                                 ProgressPoll *progress, quint32 &pointCounter)
 {
@@ -135,9 +142,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     // A wide head makes millions of names and columns, small heap blocks whose fresh
     // pages cost more than the rest of the read; several threads take them faster.
     const QVector<LogParam *> &items = list.items();
-    const size_t setupThreads = count < wideHead || options.threads == 1 ? 1
-                                : options.threads > 1 ? static_cast<size_t>(options.threads)
-                                                      : ColumnMemory::usableCores();
+    const size_t setupThreads = count < wideHead ? 1 : threadsWanted();
     ColumnMemory::forBlocks(static_cast<size_t>(count), wideHeadBlock, setupThreads,
                             [&items, &layout](size_t begin, size_t end) {
                                 for (size_t i = begin; i < end; ++i)
@@ -165,27 +170,23 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
         break;
     case RowCount::Counted: {
         // A log of more than one stretch of rows is parsed on several threads.
-        if (plan.chunks().size() > 1 && options.threads != 1) {
-            threads = options.threads > 1 ? static_cast<size_t>(options.threads) : ColumnMemory::usableCores();
-            threads = std::min(threads, plan.chunks().size());
-        }
+        if (plan.chunks().size() > 1)
+            threads = std::min(threadsWanted(), plan.chunks().size());
         if (reservationCheck)
             reservationCheck(rows * count);
-        ColumnMemory::forBlocks(static_cast<size_t>(count), wideHeadBlock, setupThreads,
-                                [&items, rows](size_t begin, size_t end) {
+        // The threaded pass writes into columns sized beforehand, on its threads: the
+        // system clears fresh pages on first touch, which several threads do faster.
+        const bool sized = threads > 1;
+        ColumnMemory::forBlocks(static_cast<size_t>(count), count < wideHead ? 1 : wideHeadBlock,
+                                std::max(setupThreads, threads), [&items, rows, sized](size_t begin, size_t end) {
                                     for (size_t i = begin; i < end; ++i) {
                                         std::vector<double> &column = items.at(static_cast<int>(i))->samples;
                                         column.reserve(static_cast<size_t>(rows));
                                         ColumnMemory::preferLargePages(column);
+                                        if (sized)
+                                            column.resize(static_cast<size_t>(rows));
                                     }
                                 });
-        if (threads > 1) {
-            std::vector<std::vector<double> *> sized;
-            sized.reserve(static_cast<size_t>(count));
-            for (LogParam *param : list)
-                sized.push_back(&param->samples);
-            ColumnMemory::sizeColumns(sized, static_cast<size_t>(rows), threads);
-        }
         break;
     }
     case RowCount::Unknown:

@@ -150,8 +150,6 @@ private:
         bool generatedHeader = false;
         int headerCellCount() const { return generatedHeader ? threshold + 1 : headerCells.size(); }
         QString headerCell(int cell) const;
-        // The generated header as a line of the file would give it (for the debug output).
-        QString generatedHeaderText() const;
         int leading = 1;
         int keysInMsec = 1;
         double keyFactor = 1;
@@ -202,6 +200,9 @@ private:
                      quint32 &pointCounter);
     Result readDevice(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,
                       quint32 &pointCounter);
+
+    // The threads the options ask for: 1, the number given, or one per usable core.
+    size_t threadsWanted() const;
 
     // The head analysis, step by step.
     Status readHead(QIODevice &device, Head &head, Layout &layout, QString &deviceError);

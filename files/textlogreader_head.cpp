@@ -152,14 +152,6 @@ QString TextLogReader::Layout::headerCell(int cell) const
     return generatedHeader ? generatedHeaderCell(cell) : headerCells.at(cell);
 }
 
-QString TextLogReader::Layout::generatedHeaderText() const
-{
-    QString text = generatedHeaderCell(0);
-    for (int cell = 1; cell < headerCellCount(); ++cell)
-        text += delimiterText + generatedHeaderCell(cell);
-    return text;
-}
-
 TextLogReader::Status TextLogReader::findDataStart(const Head &head, Layout &layout) const
 {
     const int line = findDataLine(head.lines, layout.delimiterText, layout.threshold);
@@ -172,7 +164,8 @@ TextLogReader::Status TextLogReader::findDataStart(const Head &head, Layout &lay
     if (!layout.generatedHeader)
         layout.headerCells = header.split(layout.delimiterText.at(0), Qt::KeepEmptyParts);
     // The generated header's text is made only for the debug output.
-    qCDebug(lcFiles) << "Header:" << (layout.generatedHeader ? layout.generatedHeaderText() : header);
+    qCDebug(lcFiles) << "Header:"
+                     << (layout.generatedHeader ? generatedHeader(layout.delimiterText, layout.threshold) : header);
     qCDebug(lcFiles) << "Data:" << head.lines.at(line);
 
     int offset = head.bom;

@@ -13,8 +13,6 @@
 #include "plot/programicons.h"
 #include "plot/qcplotwidget.h"
 
-#include <qcustomplot.h>
-
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -59,10 +57,7 @@ MainWindow::~MainWindow()
     // The plot removes its graphs one at a time as it goes, and a legend lays out
     // all its items again after each removal: with thousands of graphs the window
     // would take minutes to close. The legends let go of their items in one step.
-    for (QCPAxisRect *layer : ui->customPlot->findChildren<QCPAxisRect *>()) {
-        if (QCPLegend *legend = PlotLayers::legendOf(layer))
-            legend->clearItems();
-    }
+    PlotLayers::clearLegends(ui->customPlot);
     delete ui;
     if (autosaveTimerId != 0)
         killTimer(autosaveTimerId);

@@ -57,10 +57,7 @@ void MainWindow::dropGraphs()
     QCustomPlot *plot = ui->customPlot;
     // Legend items and tracers keep plain pointers to their graphs: let go of them
     // first, on taken-out layers too.
-    for (QCPAxisRect *layer : plot->findChildren<QCPAxisRect *>()) {
-        if (QCPLegend *legend = legendOf(layer))
-            legend->clearItems();
-    }
+    PlotLayers::clearLegends(plot);
     for (QCPItemTracer *tracer : PlotLayers::tracers(plot))
         tracer->setGraph(nullptr);
     plot->clearGraphs();

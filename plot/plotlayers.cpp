@@ -14,6 +14,14 @@ QCPLegend *legendOf(QCPAxisRect *layer)
     return qobject_cast<QCPLegend *>(layer->insetLayout()->elementAt(0));
 }
 
+void clearLegends(QCustomPlot *plot)
+{
+    for (QCPAxisRect *layer : plot->findChildren<QCPAxisRect *>()) {
+        if (QCPLegend *legend = legendOf(layer))
+            legend->clearItems();
+    }
+}
+
 bool isPresent(QCustomPlot *plot, QCPAxisRect *layer)
 {
     return layer && plot->axisRects().contains(layer);

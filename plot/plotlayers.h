@@ -13,6 +13,9 @@ namespace PlotLayers {
 
 // The legend of a layer: element 0 of its inset layout.
 QCPLegend *legendOf(QCPAxisRect *layer);
+// Empties the legend of every layer, taken-out layers too, each in one step (a
+// legend lays itself out again after every single removal).
+void clearLegends(QCustomPlot *plot);
 // A layer is present while it sits in the plot layout; taken-out layers are not.
 bool isPresent(QCustomPlot *plot, QCPAxisRect *layer);
 // The tracers on the drawing layer "tracers", in row order.
