@@ -5,12 +5,15 @@
 //       and prints the public key for -DVORANTIX_UPDATE_PUBLIC_KEY=...
 //   vorantix_updatesign sign <secret-key-file> <version> <executable>
 //       writes <executable>.sig: the 64-byte signature of the executable as that
-//       version, the same version that the first line of version.txt announces.
+//       version, the same version that the first line of version.txt announces,
+//       under the executable's own file name, the name it has on the update server
+//       (for example VorantixS_64 for Linux, VorantixS_64.exe for Windows).
 
 #include "update/signature.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <sodium.h>
@@ -58,10 +61,11 @@ int main(int argc, char **argv)
         QFile keyFile(QString::fromLocal8Bit(argv[2]));
         const QByteArray secretKey = keyFile.open(QIODevice::ReadOnly) ? keyFile.readAll() : QByteArray();
         const QString executable = QString::fromLocal8Bit(argv[4]);
-        const QByteArray signature =
-            UpdateSignature::signFile(QString::fromLocal8Bit(argv[3]).trimmed(), executable, secretKey);
+        const QByteArray signature = UpdateSignature::signFile(QString::fromLocal8Bit(argv[3]).trimmed(),
+                                                               QFileInfo(executable).fileName(), executable, secretKey);
         if (signature.isEmpty()) {
-            std::fprintf(stderr, "cannot sign: the secret key must be a 64-byte file and the executable readable\n");
+            std::fprintf(stderr, "cannot sign: the secret key must be a 64-byte file, the executable readable "
+                                 "and neither the version nor the file name may hold a line end\n");
             return 1;
         }
         if (!writeFile(executable + QStringLiteral(".sig"), signature, QFile::ReadOwner | QFile::WriteOwner

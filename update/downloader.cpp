@@ -6,6 +6,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // What the reply may hold before it is written out; the socket is not read
@@ -19,6 +24,14 @@ QString tooLarge(qint64 size)
         .arg(UpdateEnvironment::downloadLimit());
 }
 
+QString tooSlow(qint64 bytes, int window)
+{
+    return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за %2 с (допускается не менее %3 байт/с).")
+        .arg(bytes)
+        .arg(window / 1000.0)
+        .arg(UpdateEnvironment::rateFloor());
+}
+
 } // namespace
 
 Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this))
@@ -27,6 +40,7 @@ Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkA
     connect(&stall, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("Данные не поступали %1 с.").arg(stall.interval() / 1000.0));
     });
+    connect(&rateCheck, &QTimer::timeout, this, &Downloader::onRateCheck);
 }
 
 Downloader::~Downloader()
@@ -38,10 +52,10 @@ Downloader::~Downloader()
         delete reply;
         reply = nullptr;
     }
-    if (file.isOpen()) {
+    if (complete)
         file.close();
-        file.remove();
-    }
+    else
+        discardFile();
 }
 
 void Downloader::downloadFile(const QUrl &url, const QString &path)
@@ -49,6 +63,11 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     destPath = path;
     written = 0;
     failure.clear();
+    created = false;
+    complete = false;
+    // A file left at the path by an earlier download (a program that was killed)
+    // goes before anything else happens, also when this download fails early.
+    QFile::remove(destPath);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = manager->get(request);
@@ -59,6 +78,54 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     connect(reply, &QNetworkReply::metaDataChanged, this, &Downloader::onHeaders);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
     stall.start(UpdateEnvironment::stallTimeout());
+    // The stall timer restarts at every byte; a server that sends a byte now and
+    // then ends only through the rate.
+    rateMark = -1;
+    rateCheck.start(UpdateEnvironment::rateWindow());
+}
+
+bool Downloader::createFile()
+{
+    // Whatever came to the path since the start (a link, a file) is removed - a
+    // link itself, never its target - and the file is made new: an existing path
+    // or a link at it fails the open.
+    QFile::remove(destPath);
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(destPath).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    created = true;
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(destPath);
+    created = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+    return created;
+#endif
+}
+
+void Downloader::discardFile()
+{
+    if (file.isOpen())
+        file.close();
+    if (created)
+        QFile::remove(destPath);
+    created = false;
+}
+
+void Downloader::onRateCheck()
+{
+    const int window = UpdateEnvironment::rateWindow();
+    const qint64 least = UpdateEnvironment::rateFloor() * window / 1000;
+    if (rateMark >= 0 && written - rateMark < least) {
+        fail(tooSlow(written - rateMark, window));
+        return;
+    }
+    rateMark = written;
 }
 
 void Downloader::fail(const QString &why)
@@ -67,6 +134,7 @@ void Downloader::fail(const QString &why)
         return;
     failure = why;
     stall.stop();
+    rateCheck.stop();
     reply->abort();
 }
 
@@ -90,12 +158,9 @@ void Downloader::onReadyRead()
     if (!failure.isEmpty())
         return;
     stall.start();
-    if (!file.isOpen()) {
-        file.setFileName(destPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            fail(QStringLiteral("Failed to open destination file for writing."));
-            return;
-        }
+    if (!file.isOpen() && !createFile()) {
+        fail(QStringLiteral("Failed to open destination file for writing."));
+        return;
     }
     const qint64 available = reply->bytesAvailable();
     if (written + available > UpdateEnvironment::downloadLimit()) {
@@ -122,6 +187,7 @@ void Downloader::onDownloadFinished()
     if (!finished || sender() != finished)
         return;
     stall.stop();
+    rateCheck.stop();
     if (failure.isEmpty() && finished->error() != QNetworkReply::NoError)
         failure = UpdateEnvironment::withoutUserInfo(finished->errorString(), finished->url());
     if (failure.isEmpty()) {
@@ -135,22 +201,17 @@ void Downloader::onDownloadFinished()
             failure = QStringLiteral("Incomplete download: %1 of %2 bytes received.").arg(written).arg(length);
     }
     reply = nullptr;
-    if (failure.isEmpty()) {
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            failure = QStringLiteral("Failed to write destination file.");
-    }
+    if (failure.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+        failure = QStringLiteral("Failed to write destination file.");
 
     if (!failure.isEmpty()) {
         qCDebug(lcUpdate) << "finish download and error";
-        if (file.isOpen())
-            file.close();
-        if (!file.fileName().isEmpty())
-            file.remove();
+        discardFile();
         emit downloadError(failure);
         emit downloadFinished(false);
     } else {
         qCDebug(lcUpdate) << "finish download";
+        complete = true;
         emit downloadFinished(true);
     }
     finished->deleteLater();

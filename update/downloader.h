@@ -13,9 +13,16 @@ class QNetworkAccessManager;
 // One download of one URL into one file, written as it arrives. Only a complete
 // 200 reply counts: an error, any other status (redirects are not followed), a body
 // shorter than its Content-Length, one larger than UpdateEnvironment::downloadLimit
-// (announced or sent), or no data for UpdateEnvironment::stallTimeout fails the
-// download, and the file is removed then. A downloader destroyed before the end
-// abandons the request and removes what it wrote.
+// (announced or sent), no data for UpdateEnvironment::stallTimeout, or a rate below
+// UpdateEnvironment::rateFloor over a window fails the download, and the file is
+// removed then. A downloader destroyed before the end abandons the request and
+// removes what it wrote.
+//
+// The file is made afresh: whatever lies at its path when the download starts (a
+// file left by a program that was killed, a symbolic link) is removed first - a
+// link itself, never what it points to - and the file is created exclusively,
+// never through a link. After a successful download it stays open, so that the
+// caller checks and installs the very file written here.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -24,6 +31,9 @@ public:
     ~Downloader() override;
 
     void downloadFile(const QUrl &url, const QString &destPath);
+    // After downloadFinished(true): the downloaded file, open for reading and
+    // writing until the downloader goes. Not open otherwise.
+    QFile &downloadedFile() { return file; }
 
 signals:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
@@ -38,6 +48,10 @@ private slots:
 private:
     void onHeaders();
     void onReadyRead();
+    void onRateCheck();
+    bool createFile();
+    // Closes the file and removes it when this downloader made it.
+    void discardFile();
     // Ends the request with this failure; its finished signal reports it.
     void fail(const QString &why);
 
@@ -48,6 +62,12 @@ private:
     qint64 written = 0;
     QString failure;
     QTimer stall;
+    // Repeats every UpdateEnvironment::rateWindow; the bytes written at its last
+    // tick, -1 before the first.
+    QTimer rateCheck;
+    qint64 rateMark = -1;
+    bool created = false;
+    bool complete = false;
 };
 
 #endif

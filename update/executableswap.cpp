@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 QString UpdateNames::setAside(int attempt) const
 {
     if (attempt == 0)
@@ -24,8 +28,9 @@ UpdateNames formUpdateNames(const QString &executablePath, const QString &update
     // Built by concatenation, not by filling markers: a folder or file name that
     // itself holds "%1" must come out unchanged.
     UpdateNames names;
+    names.downloadName = updateName + dotSuffix;
     if (executableFolderUrl.isValid())
-        names.downloadUrl = QUrl(executableFolderUrl.toString() + updateName + dotSuffix);
+        names.downloadUrl = QUrl(executableFolderUrl.toString() + names.downloadName);
     names.newFile = folder + QLatin1Char('/') + base + QStringLiteral(".new") + dotSuffix;
     names.executable = folder + QLatin1Char('/') + base + dotSuffix;
     names.setAsideStem = folder + QLatin1Char('/') + base + QStringLiteral(".old_") + version;
@@ -33,14 +38,45 @@ UpdateNames formUpdateNames(const QString &executablePath, const QString &update
     return names;
 }
 
-SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &renameFunction)
+namespace {
+
+// True when the path is, itself and not through a link, the regular file open at
+// the descriptor; then the file takes the executable's permissions.
+bool isTheDownload(const UpdateNames &names, int handle)
+{
+#if defined(Q_OS_UNIX)
+    struct stat open;
+    struct stat atPath;
+    if (handle < 0 || ::fstat(handle, &open) != 0 || !S_ISREG(open.st_mode))
+        return false;
+    if (::lstat(QFile::encodeName(names.newFile).constData(), &atPath) != 0 || !S_ISREG(atPath.st_mode)
+        || atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino)
+        return false;
+    struct stat executable;
+    if (::stat(QFile::encodeName(names.executable).constData(), &executable) == 0)
+        ::fchmod(handle, executable.st_mode & 0777);
+    return true;
+#else
+    Q_UNUSED(handle)
+    QFile::setPermissions(names.newFile, QFile::permissions(names.executable));
+    return QFileInfo(names.newFile).isFile() && !QFileInfo(names.newFile).isSymLink();
+#endif
+}
+
+} // namespace
+
+SwapResult swapExecutable(const UpdateNames &names, int newFileHandle, const RenameFunction &renameFunction)
 {
     const RenameFunction rename = renameFunction ? renameFunction : [](const QString &from, const QString &to) {
         return QFile::rename(from, to);
     };
 
     SwapResult result;
-    QFile::setPermissions(names.newFile, QFile::permissions(names.executable));
+    if (!isTheDownload(names, newFileHandle)) {
+        qCDebug(lcUpdate) << "The new file is not the one downloaded:" << names.newFile;
+        result.outcome = SwapResult::NotTheDownload;
+        return result;
+    }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = names.setAside(attempt);

@@ -13,6 +13,7 @@
 //   set-aside      D/B.old_V.S, then D/B.old_V (n).S, n = 1..99 (D/B.old_V (n))
 struct UpdateNames {
     QUrl downloadUrl;
+    QString downloadName;   // <updateName>.S (<updateName>): what the signature names
     QString newFile;
     QString executable;
     QString setAsideStem;   // D/B.old_V
@@ -29,6 +30,9 @@ UpdateNames formUpdateNames(const QString &executablePath, const QString &update
 struct SwapResult {
     enum Outcome {
         Installed,
+        // The new file's path no longer holds the regular file that was downloaded
+        // and checked (a link or another file took its place); nothing was renamed.
+        NotTheDownload,
         // All 100 set-aside names failed; the executable is where it was.
         SetAsideFailed,
         // The new file could not be moved in; the set-aside executable was moved
@@ -42,9 +46,12 @@ struct SwapResult {
 
 using RenameFunction = std::function<bool(const QString &from, const QString &to)>;
 
-// Renames never overwrite an existing file. The new file takes the executable's
-// permissions before it is moved in. On failure the new file is left for the
-// caller to remove.
-SwapResult swapExecutable(const UpdateNames &names, const RenameFunction &rename = RenameFunction());
+// newFileHandle is the open descriptor of the file that was downloaded and
+// checked: only while the new file's path is that same regular file (not a link)
+// is anything renamed, and the file takes the executable's permissions through
+// the descriptor, never through the path. Renames never overwrite an existing
+// file. On failure the new file is left for the caller to remove.
+SwapResult swapExecutable(const UpdateNames &names, int newFileHandle,
+                          const RenameFunction &rename = RenameFunction());
 
 #endif

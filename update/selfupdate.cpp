@@ -8,6 +8,8 @@
 #include "update/versioncheck.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 SelfUpdate::SelfUpdate(const QString &runningVersion, const QString &name, QObject *parent)
@@ -25,11 +27,27 @@ void SelfUpdate::check(bool fromMenu)
     }
     const VersionCheck result = checkVersion(running, versionUrl);
     switch (result.status) {
-    case 1:
+    case 1: {
         qCDebug(lcUpdate) << "Версия на сервере:" << result.serverVersion << "- Новая версия найдена";
+        // An install that cannot write beside the executable would fail at every
+        // "Да": a program installed for all users is not offered the update.
+        const QString folder = QFileInfo(UpdateEnvironment::executablePath()).absolutePath();
+        QString why;
+        if (!UpdateEnvironment::folderTakesUpdate(folder, &why)) {
+            qCDebug(lcUpdate) << "Обновление не предлагается: нет права записи в папку программы" << folder << why;
+            if (fromMenu)
+                UpdateMessages::showPlain(
+                    QMessageBox::Warning, UpdateMessages::warningTitle(),
+                    QStringLiteral("Обнаружена новая версия на сайте: ") + result.serverVersion
+                        + QStringLiteral("\nДля обновления нужно право записи в папку программы:\n")
+                        + QDir::toNativeSeparators(folder),
+                    why);
+            break;
+        }
         askToInstall(result.serverVersion,
                      UpdateEnvironment::serverUrl(QString::fromLatin1(UpdateEnvironment::notesPath)));
         break;
+    }
     case 2:
         qCDebug(lcUpdate) << "Версия на сервере:" << result.serverVersion << "- У вас последняя версия";
         if (fromMenu)

@@ -2,6 +2,7 @@
 
 #include "data/logcategories.h"
 #include "update/downloader.h"
+#include "update/executableformat.h"
 #include "update/executableswap.h"
 #include "update/signature.h"
 #include "update/syncfetch.h"
@@ -32,9 +33,10 @@ QString offeredVersion(const QString &running, QString *reason)
 }
 
 // The publisher's detached signature lies beside the executable on the server; it
-// signs the file as the offered version. Empty when the file verifies, else why
-// it does not.
-QString checkSignature(const UpdateNames &names, const QString &version, const QByteArray &key)
+// signs the file as the offered version under the name it is fetched by. The file
+// checked is the one the download wrote, through its open handle. Empty when it
+// verifies and is an executable of this machine, else why not.
+QString checkDownload(const UpdateNames &names, QFile &file, const QString &version, const QByteArray &key)
 {
     const QUrl signatureUrl(names.downloadUrl.toString() + QStringLiteral(".sig"));
     const FetchResult fetched = fetchSynchronously(signatureUrl, FetchLimit::signature, FetchRedirects::None);
@@ -44,9 +46,12 @@ QString checkSignature(const UpdateNames &names, const QString &version, const Q
         return QStringLiteral("Подпись обновления не получена: ") + fetched.errorText;
     if (fetched.httpStatus != 200 || fetched.body.size() != UpdateSignature::signatureBytes)
         return QStringLiteral("Подпись обновления не получена.");
-    if (!UpdateSignature::verifyFile(version, names.newFile, fetched.body, key))
+    if (!UpdateSignature::verifyDevice(version, names.downloadName, file, fetched.body, key))
         return QStringLiteral("Загруженный файл не подписан издателем программы как версия %1; он удалён.")
             .arg(version);
+    if (!ExecutableFormat::runsHere(file))
+        return QStringLiteral("Загруженный файл не является исполняемым файлом программы для этого компьютера; "
+                              "он удалён.");
     return QString();
 }
 
@@ -115,7 +120,8 @@ void SelfUpdate::install()
     connect(&downloader, &Downloader::downloadProgress, &dialog,
             [&dialog](qint64 bytesReceived, qint64 bytesTotal) { showDownloadProgress(dialog, bytesReceived, bytesTotal); });
 
-    connect(&downloader, &Downloader::downloadFinished, &dialog, [&dialog, &names, &key, &version](bool success) {
+    connect(&downloader, &Downloader::downloadFinished, &dialog,
+            [&dialog, &downloader, &names, &key, &version](bool success) {
         auto endDialog = [&dialog] {
             dialog.setValue(dialog.maximum());
             dialog.close();
@@ -132,7 +138,8 @@ void SelfUpdate::install()
         }
         dialog.setLabelText(QStringLiteral("Download finished"));
 
-        const QString refusal = checkSignature(names, version, key);
+        QFile &file = downloader.downloadedFile();
+        const QString refusal = checkDownload(names, file, version, key);
         if (dialog.wasCanceled()) {
             // Cancelled while the signature was fetched: nothing is installed.
             QFile::remove(names.newFile);
@@ -144,12 +151,18 @@ void SelfUpdate::install()
             return;
         }
 
-        const SwapResult swap = swapExecutable(names);
+        const SwapResult swap = swapExecutable(names, file.handle());
         switch (swap.outcome) {
         case SwapResult::Installed:
             UpdateMessages::showPlain(
                 QMessageBox::Information, QStringLiteral("Информация"),
                 QStringLiteral("Пожалуйста, перезапустите приложение для завершения обновления\n") + names.executable);
+            break;
+        case SwapResult::NotTheDownload:
+            qCDebug(lcUpdate) << "Update refused: the new file was replaced after its check";
+            dialog.setLabelText(QStringLiteral("Download failed"));
+            UpdateMessages::showFailure(1, QStringLiteral("Загруженный файл подменён после проверки: ") + names.newFile
+                                               + QStringLiteral("; обновление не установлено."));
             break;
         case SwapResult::SetAsideFailed:
             UpdateMessages::showFailure(2);

@@ -3,8 +3,11 @@
 #include "data/settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryFile>
 
 #include <atomic>
+#include <cerrno>
 
 #ifndef VORANTIX_UPDATE_PUBLIC_KEY
 #define VORANTIX_UPDATE_PUBLIC_KEY ""
@@ -20,6 +23,8 @@ namespace {
 
 constexpr int defaultFetchTimeout = 10000;
 constexpr int defaultStallTimeout = 30000;
+constexpr int defaultRateWindow = 30000;
+constexpr qint64 leastBytesPerSecond = 1024;
 // Several times any build of the program so far, and far below what would
 // strain the disk or the machine.
 constexpr qint64 defaultDownloadLimit = qint64(1) << 30;
@@ -27,6 +32,8 @@ constexpr int ed25519PublicKeyBytes = 32;
 
 int testFetchTimeout = -1;
 int testStallTimeout = -1;
+int testRateWindow = -1;
+QString testReadOnlyFolder;
 qint64 testDownloadLimit = -1;
 QString testExecutablePath;
 QByteArray testPublicKey;
@@ -114,6 +121,34 @@ qint64 downloadLimit()
     return testDownloadLimit >= 0 ? testDownloadLimit : defaultDownloadLimit;
 }
 
+int rateWindow()
+{
+    return testRateWindow >= 0 ? testRateWindow : defaultRateWindow;
+}
+
+qint64 rateFloor()
+{
+    return leastBytesPerSecond;
+}
+
+bool folderTakesUpdate(const QString &folder, QString *why)
+{
+    QString error;
+    if (!testReadOnlyFolder.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(testReadOnlyFolder)) {
+        error = qt_error_string(EROFS);
+    } else {
+        QTemporaryFile probe(folder + QStringLiteral("/.vorantix-update-probe-XXXXXX"));
+        probe.setAutoRemove(false);
+        if (!probe.open())
+            error = probe.errorString();
+        else if (!probe.remove())
+            error = probe.errorString();
+    }
+    if (why)
+        *why = error;
+    return error.isEmpty();
+}
+
 QString executablePath()
 {
     return testExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : testExecutablePath;
@@ -137,6 +172,16 @@ void setFetchTimeoutForTests(int milliseconds)
 void setStallTimeoutForTests(int milliseconds)
 {
     testStallTimeout = milliseconds;
+}
+
+void setRateWindowForTests(int milliseconds)
+{
+    testRateWindow = milliseconds;
+}
+
+void setReadOnlyFolderForTests(const QString &folder)
+{
+    testReadOnlyFolder = folder;
 }
 
 void setDownloadLimitForTests(qint64 bytes)

@@ -38,6 +38,17 @@ int fetchTimeout();
 int stallTimeout();
 // The most bytes a downloaded executable may have; a larger one is refused.
 qint64 downloadLimit();
+// The slowest a download of the executable may be: once a first window of
+// rateWindow() milliseconds has passed, a download that brings fewer than
+// rateFloor() bytes per second over a window of that length fails.
+int rateWindow();
+qint64 rateFloor();
+
+// True when the folder can take an update's new file and the executable's
+// set-aside copy: a file can be made and removed there (a real try, since
+// permission bits say nothing for root and nothing of a read-only file system).
+// Otherwise false, with the system's error text in why when given.
+bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 
 // The program's own executable, which an update replaces.
 QString executablePath();
@@ -51,6 +62,10 @@ bool isHostedProcess();
 // the program's own value.
 void setFetchTimeoutForTests(int milliseconds);
 void setStallTimeoutForTests(int milliseconds);
+void setRateWindowForTests(int milliseconds);
+// The folder acts as one on a read-only file system: making a file there fails
+// with the error of EROFS, for root too.
+void setReadOnlyFolderForTests(const QString &folder);
 void setDownloadLimitForTests(qint64 bytes);
 void setExecutablePathForTests(const QString &path);
 void setPublicKeyForTests(const QByteArray &key);

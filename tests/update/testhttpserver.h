@@ -4,7 +4,7 @@
 // A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
 // event loops the code under test runs. Each route answers with a status, headers
 // and a body; it can send a wrong Content-Length, none at all, stay silent, stall
-// after the body or stream without end (never more than a little ahead of the
+// after the body, trickle it a byte at a time or stream without end (never more than a little ahead of the
 // client, so that the server itself holds no growing buffer).
 
 #include <QByteArray>
@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,6 +31,7 @@ public:
         bool silent = false;       // reads the request and never answers
         bool endless = false;      // after the body, sends 'x' until the client goes
         bool keepOpen = false;     // after the body, sends nothing and keeps the line open
+        int trickleMs = 0;         // sends the body one byte every this many milliseconds
     };
 
     TestHttpServer()
@@ -121,6 +123,20 @@ private:
         // The body goes out a piece at a time, never far ahead of the client, so
         // that a big or endless body costs the server no more than the client takes.
         socket->write(head);
+        if (reply.trickleMs > 0) {
+            // Just enough to keep any stall timer from running out.
+            auto *drip = new QTimer(socket);
+            const QByteArray body = reply.body;
+            auto at = std::make_shared<int>(0);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, body, at] {
+                if (*at < body.size())
+                    socket->write(body.constData() + (*at)++, 1);
+                else
+                    drip->stop();
+            });
+            drip->start(reply.trickleMs);
+            return;
+        }
         auto sent = std::make_shared<int>(0); // -1 once the whole body is out
         const QByteArray body = reply.body;
         const bool endless = reply.endless;

@@ -7,6 +7,7 @@
 #include "update/updateenvironment.h"
 
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QtTest>
 
 // The self-update of a program built with a publisher key
@@ -23,6 +24,8 @@ private slots:
 
     void onlyANewerBuildSignedAsThatVersionInstalls_data();
     void onlyANewerBuildSignedAsThatVersionInstalls();
+    void theSigningToolsBuildInstallsUnderItsOwnNameOnly_data();
+    void theSigningToolsBuildInstallsUnderItsOwnNameOnly();
 
 private:
     QByteArray secretKey;
@@ -65,9 +68,10 @@ void TestBuiltInKey::onlyANewerBuildSignedAsThatVersionInstalls()
     QFETCH(QString, signedAs);
     QFETCH(bool, installs);
     // Every byte value, so that the copy shows any change in transit.
-    QByteArray build(300000, '\0');
-    for (int i = 0; i < build.size(); ++i)
-        build[i] = char((i * 7 + i / 256) & 0xff);
+    QByteArray payload(300000, '\0');
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char((i * 7 + i / 256) & 0xff);
+    const QByteArray build = elfBuild(payload);
     publishBuild(server.get(), *work, offered, build, signedAs, secretKey);
     answerEveryBox();
 
@@ -87,6 +91,50 @@ void TestBuiltInKey::onlyANewerBuildSignedAsThatVersionInstalls()
     }
     // A build not newer than this one is not even fetched.
     QCOMPARE(server->requested.contains(UpdatePaths::executable), offered == "1.1.34");
+}
+
+void TestBuiltInKey::theSigningToolsBuildInstallsUnderItsOwnNameOnly_data()
+{
+    QTest::addColumn<QString>("releaseName");
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("the Linux file, VorantixS_64") << "VorantixS_64" << true;
+    // The same key signs the Windows build; served under the Linux name it is refused.
+    QTest::newRow("VorantixS_64.exe served as VorantixS_64") << "VorantixS_64.exe" << false;
+}
+
+void TestBuiltInKey::theSigningToolsBuildInstallsUnderItsOwnNameOnly()
+{
+    QFETCH(QString, releaseName);
+    QFETCH(bool, installs);
+    // The README's steps: vorantix_updatesign sign publisher.key 1.1.34 <file>
+    // writes <file>.sig; version.txt, the file and its .sig go on the server.
+    const QByteArray build = elfBuild("release build");
+    const QString release = work->write(QStringLiteral("release/") + releaseName, build);
+    QProcess tool;
+    tool.start(QStringLiteral(VORANTIX_UPDATESIGN),
+               {QStringLiteral("sign"), TestWorkDir::fixture(QStringLiteral("update/data/update_test.key")),
+                QStringLiteral("1.1.34"), release});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray signature = TestWorkDir::read(release + QStringLiteral(".sig"));
+    QCOMPARE(signature.size(), 64);
+    server->file(UpdatePaths::version, "1.1.34\n");
+    server->file(UpdatePaths::executable, build);
+    server->file(UpdatePaths::signature, signature);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    update.install();
+
+    QCOMPARE(seen.size(), 1);
+    if (installs) {
+        QVERIFY(seen.first().text.startsWith(QStringLiteral("Пожалуйста, перезапустите приложение")));
+        QVERIFY(TestWorkDir::read(executable()) == build);
+    } else {
+        QCOMPARE(seen.first().text, QStringLiteral("Ошибка обновления:\nКод ошибки: 1"));
+        QVERIFY(seen.first().informative.contains(QStringLiteral("не подписан издателем")));
+        QCOMPARE(TestWorkDir::read(executable()), oldBuild());
+    }
 }
 
 VORANTIX_TEST_MAIN(TestBuiltInKey)

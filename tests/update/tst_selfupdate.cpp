@@ -43,6 +43,9 @@ private slots:
     void failedDownloadsLeaveTheExecutable();
     void noFreeSetAsideNameReportsCodesTwoAndThree();
     void moveInFailureMovesThePreviousBuildBack();
+    void swapTakesOnlyTheDownloadedFile_data();
+    void swapTakesOnlyTheDownloadedFile();
+    void cancelWritesNothingAndShowsNothing_data();
     void cancelWritesNothingAndShowsNothing();
     void refusedWithoutAKeyOrInsideAHost_data();
     void refusedWithoutAKeyOrInsideAHost();
@@ -51,10 +54,7 @@ private:
     // The signature of the build as the given version.
     QByteArray sign(const QByteArray &build, const QString &version = QStringLiteral("1.1.34")) const
     {
-        const QString copy = work->write(QStringLiteral("signed.bin"), build);
-        const QByteArray signature = UpdateSignature::signFile(version, copy, secretKey);
-        QFile::remove(copy);
-        return signature;
+        return signBuild(*work, build, version, secretKey);
     }
     // The server offers 1.1.34: the version file, the build and its signature.
     void publish(const QByteArray &build) { publishBuild(server.get(), *work, "1.1.34", build, "1.1.34", secretKey); }
@@ -120,32 +120,44 @@ void TestSelfUpdate::names()
 
 void TestSelfUpdate::signatureVerifies()
 {
-    // The signature covers the version and every byte of the file.
+    // The signature covers the version, the file's name on the server and every
+    // byte of the file.
+    const QString v = QStringLiteral("1.1.34");
+    const QString name = QStringLiteral("VorantixS_64");
     const QString file = work->write(QStringLiteral("build.bin"), "new build");
-    const QByteArray signature = UpdateSignature::signFile(QStringLiteral("1.1.34"), file, secretKey);
+    const QByteArray signature = UpdateSignature::signFile(v, name, file, secretKey);
     QCOMPARE(signature.size(), UpdateSignature::signatureBytes);
-    QVERIFY(UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, publicKey));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.35"), file, signature, publicKey));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.3"), file, signature, publicKey));
+    QVERIFY(UpdateSignature::verifyFile(v, name, file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.35"), name, file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.3"), name, file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, QStringLiteral("VorantixS_64.exe"), file, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, QStringLiteral("VorantixS_6"), file, signature, publicKey));
     const QString other = work->write(QStringLiteral("other.bin"), "new builD");
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), other, signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, other, signature, publicKey));
     QByteArray flipped = signature;
     flipped[10] = char(flipped[10] ^ 1);
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, flipped, publicKey));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature.left(63), publicKey));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, QByteArray(32, '\0')));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), file, signature, QByteArray()));
-    QVERIFY(!UpdateSignature::verifyFile(QStringLiteral("1.1.34"), work->filePath("missing"), signature, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, file, flipped, publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, file, signature.left(63), publicKey));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, file, signature, QByteArray(32, '\0')));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, file, signature, QByteArray()));
+    QVERIFY(!UpdateSignature::verifyFile(v, name, work->filePath("missing"), signature, publicKey));
+
+    // Version and name end at a line end each; one inside either would let the
+    // same message be read as another, so nothing is signed with one.
+    QVERIFY(UpdateSignature::signFile(v, QStringLiteral("a\nb"), file, secretKey).isEmpty());
+    QVERIFY(UpdateSignature::signFile(QStringLiteral("1.1.34\nVorantixS_64"), QStringLiteral("x"), file, secretKey)
+                .isEmpty());
+    QVERIFY(UpdateSignature::signFile(v, QString(), file, secretKey).isEmpty());
 }
 
 void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
 {
     const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
-    publish("new build 1");
+    publish(elfBuild("new build 1"));
     answerEveryBox();
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
-    QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 1"));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build 1"));
     QCOMPARE(QFile::permissions(path("vorantix")), permissions);
     QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
@@ -153,19 +165,19 @@ void TestSelfUpdate::installsASignedBuildAndKeepsThePreviousOne()
 
     // A second update of the same version without a restart: the name is taken.
     seen.clear();
-    publish("new build 2");
+    publish(elfBuild("new build 2"));
     answerEveryBox();
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
-    QCOMPARE(TestWorkDir::read(path("vorantix")), QByteArray("new build 2"));
-    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), QByteArray("new build 1"));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build 2"));
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), elfBuild("new build 1"));
     QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33", "vorantix.old_1.1.33 (1)"}));
 }
 
 void TestSelfUpdate::withoutContentLengthTheDownloadStillInstalls()
 {
-    const QByteArray build(200000, 'n');
+    const QByteArray build = elfBuild(QByteArray(200000, 'n'));
     TestHttpServer::Reply reply;
     reply.body = build;
     reply.length = TestHttpServer::Reply::Missing;
@@ -204,7 +216,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, titles);
-    const QByteArray build = "new build";
+    const QByteArray build = elfBuild("new build");
     TestHttpServer::Reply reply;
     reply.body = build;
     server->file(versionUrlPath, "1.1.34\n");
@@ -226,7 +238,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
         server->file(signatureUrlPath, signature);
     } else if (kind == QLatin1String("other build")) {
         server->file(executableUrlPath, build);
-        server->file(signatureUrlPath, sign("another build"));
+        server->file(signatureUrlPath, sign(elfBuild("another build")));
     } else if (kind == QLatin1String("no signature")) {
         server->file(executableUrlPath, build);
     } else if (kind == QLatin1String("older signature")) {
@@ -263,7 +275,7 @@ void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
     work->write(QStringLiteral("bin/vorantix.old_1.1.33"), "taken");
     for (int n = 1; n <= 99; ++n)
         work->write(QStringLiteral("bin/vorantix.old_1.1.33 (%1)").arg(n), "taken");
-    publish("new build");
+    publish(elfBuild("new build"));
     answerEveryBox();
     QTest::ignoreMessage(QtDebugMsg, "Error renaming old file.");
     runUpdate();
@@ -275,7 +287,8 @@ void TestSelfUpdate::noFreeSetAsideNameReportsCodesTwoAndThree()
 
 void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
 {
-    work->write(QStringLiteral("bin/vorantix.new"), "new build");
+    QFile downloaded(work->write(QStringLiteral("bin/vorantix.new"), "new build"));
+    QVERIFY(downloaded.open(QIODevice::ReadWrite));
     const UpdateNames names =
         formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
     QStringList renames;
@@ -286,7 +299,7 @@ void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
         return QFile::rename(from, to);
     };
     QTest::ignoreMessage(QtDebugMsg, "Error renaming new file.");
-    const SwapResult result = swapExecutable(names, failMoveIn);
+    const SwapResult result = swapExecutable(names, downloaded.handle(), failMoveIn);
     QCOMPARE(result.outcome, SwapResult::MoveInFailed);
     QVERIFY(result.restored);
     QCOMPARE(renames, (QStringList{"vorantix -> vorantix.old_1.1.33", "vorantix.new -> vorantix",
@@ -295,8 +308,56 @@ void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
     QVERIFY(!QFile::exists(path("vorantix.old_1.1.33")));
 }
 
+void TestSelfUpdate::swapTakesOnlyTheDownloadedFile_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("a link in its place") << "link";
+    QTest::newRow("another file in its place") << "file";
+    QTest::newRow("nothing in its place") << "none";
+}
+
+void TestSelfUpdate::swapTakesOnlyTheDownloadedFile()
+{
+    // The file was downloaded and checked through its handle; then something else
+    // came to its path.
+    QFile downloaded(work->write(QStringLiteral("bin/vorantix.new"), "checked build"));
+    QVERIFY(downloaded.open(QIODevice::ReadWrite));
+    QFETCH(QString, replacement);
+    const QString outside = work->write(QStringLiteral("outside"), "owned by someone else");
+    QVERIFY(QFile::remove(path("vorantix.new")));
+    if (replacement == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, path("vorantix.new")));
+    else if (replacement == QLatin1String("file"))
+        work->write(QStringLiteral("bin/vorantix.new"), "another build");
+    const UpdateNames names =
+        formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
+    int renames = 0;
+    const RenameFunction counted = [&](const QString &from, const QString &to) {
+        ++renames;
+        return QFile::rename(from, to);
+    };
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^The new file is not the one downloaded:"));
+    QCOMPARE(swapExecutable(names, downloaded.handle(), counted).outcome, SwapResult::NotTheDownload);
+    QCOMPARE(renames, 0);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QVERIFY(!QFileInfo(path("vorantix")).isSymLink());
+    QCOMPARE(TestWorkDir::read(outside), QByteArray("owned by someone else"));
+    QCOMPARE(QFileInfo(outside).permissions() & QFile::ExeOwner, QFile::Permissions());
+}
+
+void TestSelfUpdate::cancelWritesNothingAndShowsNothing_data()
+{
+    QTest::addColumn<bool>("staleNewFile");
+    QTest::newRow("nothing before") << false;
+    // Left by a program killed during its download: it goes as the download starts.
+    QTest::newRow("a stale new file before") << true;
+}
+
 void TestSelfUpdate::cancelWritesNothingAndShowsNothing()
 {
+    QFETCH(bool, staleNewFile);
+    if (staleNewFile)
+        work->write(QStringLiteral("bin/vorantix.new"), "half a build");
     server->file(versionUrlPath, "1.1.34\n");
     server->silent(executableUrlPath);
     script->cancelProgress();

@@ -7,10 +7,12 @@
 #include "plot/mainwindow.h"
 #include "update/updateenvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 Q_DECLARE_METATYPE(checkPatchResult)
@@ -41,6 +43,9 @@ private slots:
     void changeNotesOutcomes_data();
     void changeNotesOutcomes();
     void yesRunsTheSelfUpdate();
+    void aFolderThatCannotTakeTheUpdateIsNotAsked_data();
+    void aFolderThatCannotTakeTheUpdateIsNotAsked();
+    void folderProbeMakesAndRemovesAFile();
 
 private:
     void checkUpdate(bool flag)
@@ -220,6 +225,49 @@ void TestUpdateCheck::yesRunsTheSelfUpdate()
                           "Предупреждение|Ошибка обновления:\nКод ошибки: 1"}));
     QVERIFY(seen.at(1).informative.contains(QStringLiteral("ключ издателя")));
     QVERIFY(!server->requested.contains(executablePath));
+}
+
+void TestUpdateCheck::aFolderThatCannotTakeTheUpdateIsNotAsked_data()
+{
+    QTest::addColumn<bool>("flag");
+    QTest::newRow("at start: nothing asked") << false;
+    QTest::newRow("from the menu: the folder named") << true;
+}
+
+void TestUpdateCheck::aFolderThatCannotTakeTheUpdateIsNotAsked()
+{
+    QFETCH(bool, flag);
+    // Installed for all users: the program's folder is not the user's to write.
+    UpdateEnvironment::setReadOnlyFolderForTests(folder);
+    server->file(versionPath, "1.1.34\n");
+    server->file(notesPath, notes);
+    for (int i = 0; i < 3; ++i)
+        script->add(answerBox(&seen, QStringLiteral("Да")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(
+        QStringLiteral("^Обновление не предлагается: нет права записи в папку программы \".*/bin\"")));
+
+    checkUpdate(flag);
+
+    const QStringList boxes = flag
+        ? QStringList{"Предупреждение|Обнаружена новая версия на сайте: 1.1.34\n"
+                      "Для обновления нужно право записи в папку программы:\n" + QDir::toNativeSeparators(folder)}
+        : QStringList();
+    QCOMPARE(titlesAndTexts(seen), boxes);
+    if (flag)
+        QCOMPARE(seen.first().informative, qt_error_string(EROFS));
+    // Neither the notes nor the executable are fetched.
+    QCOMPARE(server->requested, QList<QByteArray>{versionPath});
+}
+
+void TestUpdateCheck::folderProbeMakesAndRemovesAFile()
+{
+    QString why;
+    QVERIFY(UpdateEnvironment::folderTakesUpdate(folder, &why));
+    QVERIFY(why.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"vorantix"});
+    QVERIFY(!UpdateEnvironment::folderTakesUpdate(folder + QStringLiteral("/missing"), &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!UpdateEnvironment::folderTakesUpdate(folder + QStringLiteral("/vorantix")));
 }
 
 VORANTIX_TEST_MAIN(TestUpdateCheck)

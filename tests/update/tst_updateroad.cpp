@@ -74,12 +74,34 @@ private slots:
     void hostileBodiesEndPromptlyInBoundedMemory();
     void stalledDownloadFailsAfterTheStallTimeOut();
     void cancelDuringTheDownloadLeavesNothing();
+    void buildsNotMadeForThisProgramHereAreRefused_data();
+    void buildsNotMadeForThisProgramHereAreRefused();
+    void whateverLiesAtTheNewFileIsReplaced_data();
+    void whateverLiesAtTheNewFileIsReplaced();
+    void tricklingDownloadFailsAsTooSlow();
     void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
     void versionLinesThatAreNoVersionAreRefusedAtOnce();
     void progressOfAnySize_data();
     void progressOfAnySize();
 
 private:
+    // Runs the install from a fresh peak and reports its time and peak growth.
+    qint64 timedInstall(SelfUpdate &update, qint64 *growth = nullptr)
+    {
+        const PeakMemory peak;
+        QElapsedTimer clock;
+        clock.start();
+        update.install();
+        const qint64 elapsed = clock.elapsed();
+        const qint64 grown = peak.growth();
+        qInfo("%s: %lld ms, peak resident growth %.1f MiB (VmHWM %.1f MiB)",
+              QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction(), elapsed,
+              grown / 1048576.0, statusBytes("VmHWM:") / 1048576.0);
+        if (growth)
+            *growth = grown;
+        return elapsed;
+    }
+
     QByteArray publicKey;
     QByteArray secretKey;
 };
@@ -227,6 +249,122 @@ void TestUpdateRoad::cancelDuringTheDownloadLeavesNothing()
     QVERIFY(seen.isEmpty());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     QCOMPARE(TestWorkDir::read(executable()), oldBuild());
+}
+
+void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("build");
+    QTest::addColumn<QString>("signedName");
+    QTest::addColumn<QString>("reason");
+    const QString linuxName = updateFileName;
+    const QString notSigned = QStringLiteral("не подписан издателем");
+    const QString notHere = QStringLiteral("не является исполняемым файлом");
+    const QByteArray windowsBuild = "MZ\x90\0" + QByteArray(60, '\0') + "PE\0\0windows build";
+    const QByteArray elf = elfBuild("build");
+    auto changed = [&elf](int at, char value) {
+        QByteArray build = elf;
+        build[at] = value;
+        return build;
+    };
+    // The publisher's Windows build, signed as what it is, served under the Linux name.
+    QTest::newRow("signed for another file name") << windowsBuild << "VorantixS_64.exe" << notSigned;
+    QTest::newRow("this machine's build signed for another name") << elf << "VorantixS_64.exe" << notSigned;
+    QTest::newRow("signed, a Windows executable") << windowsBuild << linuxName << notHere;
+    QTest::newRow("signed, a shell script") << QByteArray("#!/bin/sh\necho new\n") << linuxName << notHere;
+    QTest::newRow("signed, empty") << QByteArray() << linuxName << notHere;
+    QTest::newRow("signed, ELF header cut short") << elf.left(19) << linuxName << notHere;
+    QTest::newRow("signed, ELF of another machine") << changed(18, char(elf.at(18) ^ 0x7f)) << linuxName << notHere;
+    QTest::newRow("signed, ELF of the other class") << changed(4, char(3 - elf.at(4))) << linuxName << notHere;
+    QTest::newRow("signed, ELF of the other byte order") << changed(5, char(3 - elf.at(5))) << linuxName << notHere;
+    QTest::newRow("signed, ELF object file") << changed(elf.at(5) == 1 ? 16 : 17, 1) << linuxName << notHere;
+}
+
+void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
+{
+    QFETCH(QByteArray, build);
+    QFETCH(QString, signedName);
+    QFETCH(QString, reason);
+    publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey, signedName);
+    answerEveryBox();
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    const qint64 elapsed = timedInstall(update);
+
+    QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
+    QVERIFY2(seen.first().informative.contains(reason), qPrintable(seen.first().informative));
+    QCOMPARE(TestWorkDir::read(executable()), oldBuild());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QVERIFY(server->requested.contains(UpdatePaths::signature));
+    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+}
+
+void TestUpdateRoad::whateverLiesAtTheNewFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("a link to a file outside the folder") << "link";
+    QTest::newRow("a link to nothing") << "dangling link";
+    QTest::newRow("a link to the executable") << "link to the executable";
+    QTest::newRow("a plain file") << "file";
+}
+
+void TestUpdateRoad::whateverLiesAtTheNewFileIsReplaced()
+{
+    QFETCH(QString, before);
+    const QString newFile = path(QStringLiteral("vorantix.new"));
+    const QByteArray theirs = "#!/bin/sh\necho rewritten after the check\n";
+    const QString outside = work->write(QStringLiteral("elsewhere/theirs"), theirs);
+    QVERIFY(QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions theirPermissions = QFile::permissions(outside);
+    if (before == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, newFile));
+    else if (before == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/none")), newFile));
+    else if (before == QLatin1String("link to the executable"))
+        QVERIFY(QFile::link(executable(), newFile));
+    else
+        work->write(QStringLiteral("bin/vorantix.new"), theirs);
+    const QByteArray build = elfBuild("new build");
+    publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
+    answerEveryBox();
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    timedInstall(update);
+
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen.first().text.startsWith(QStringLiteral("Пожалуйста, перезапустите приложение")));
+    const QFileInfo installed(executable());
+    QVERIFY(!installed.isSymLink());
+    QVERIFY(installed.isFile());
+    QCOMPARE(TestWorkDir::read(executable()), build);
+    QCOMPARE(TestWorkDir::read(path(QStringLiteral("vorantix.old_1.1.33"))), oldBuild());
+    QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
+    QCOMPARE(TestWorkDir::read(outside), theirs);
+    QCOMPARE(QFile::permissions(outside), theirPermissions);
+    QVERIFY(!QFileInfo::exists(work->filePath(QStringLiteral("elsewhere/none"))));
+}
+
+void TestUpdateRoad::tricklingDownloadFailsAsTooSlow()
+{
+    // A byte every 20 ms: the stall timer (30 s) never runs out, the rate does.
+    UpdateEnvironment::setRateWindowForTests(300);
+    publishBuild(server.get(), *work, "1.1.34", "new build", QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply trickle;
+    trickle.body = QByteArray(100000, 'n');
+    trickle.trickleMs = 20;
+    server->route(UpdatePaths::executable, trickle);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    const qint64 elapsed = timedInstall(update);
+    QCOMPARE(downloadErrors.size(), 1);
+    QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("Сервер передаёт файл слишком медленно: ")),
+             qPrintable(downloadErrors.first()));
+    QVERIFY(downloadErrors.first().endsWith(QStringLiteral(" байт за 0.3 с (допускается не менее 1024 байт/с).")));
+    QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
+    // One window to start, one to judge.
+    QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
 void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce_data()

@@ -122,16 +122,38 @@ const QByteArray executable = "/all_public/Quillenbrook/raw/branch/master/Vorant
 const QByteArray signature = executable + ".sig";
 } // namespace UpdatePaths
 
-// Puts the version file, the executable and its signature as signedAs on the
-// server, as a publisher would.
-inline void publishBuild(TestHttpServer *server, const TestWorkDir &work, const QByteArray &version,
-                         const QByteArray &build, const QString &signedAs, const QByteArray &secretKey)
+// The name the program fetches its update by, which the signature names.
+const QString updateFileName = QStringLiteral("VorantixS_64");
+
+// A build that this machine runs, as far as the update can tell: the ELF header
+// of the running test program followed by the payload.
+inline QByteArray elfBuild(const QByteArray &payload)
 {
-    const QString copy = work.write(QStringLiteral("published.bin"), build);
+    QFile self(QStringLiteral("/proc/self/exe"));
+    if (!self.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return self.read(64) + payload;
+}
+
+// The signature of the build as version under the file name.
+inline QByteArray signBuild(const TestWorkDir &work, const QByteArray &build, const QString &version,
+                            const QByteArray &secretKey, const QString &name = updateFileName)
+{
+    const QString copy = work.write(QStringLiteral("signed.bin"), build);
+    const QByteArray signature = UpdateSignature::signFile(version, name, copy, secretKey);
+    QFile::remove(copy);
+    return signature;
+}
+
+// Puts the version file, the executable and its signature as signedAs (under
+// the file name) on the server, as a publisher would.
+inline void publishBuild(TestHttpServer *server, const TestWorkDir &work, const QByteArray &version,
+                         const QByteArray &build, const QString &signedAs, const QByteArray &secretKey,
+                         const QString &signedName = updateFileName)
+{
     server->file(UpdatePaths::version, version + "\n");
     server->file(UpdatePaths::executable, build);
-    server->file(UpdatePaths::signature, UpdateSignature::signFile(signedAs, copy, secretKey));
-    QFile::remove(copy);
+    server->file(UpdatePaths::signature, signBuild(work, build, signedAs, secretKey, signedName));
 }
 
 // Every test seam of the update environment back to the program's own value.
@@ -139,6 +161,8 @@ inline void resetUpdateSeams()
 {
     UpdateEnvironment::setFetchTimeoutForTests(-1);
     UpdateEnvironment::setStallTimeoutForTests(-1);
+    UpdateEnvironment::setRateWindowForTests(-1);
+    UpdateEnvironment::setReadOnlyFolderForTests(QString());
     UpdateEnvironment::setDownloadLimitForTests(-1);
     UpdateEnvironment::setPublicKeyForTests(QByteArray());
     UpdateEnvironment::setExecutablePathForTests(QString());
