@@ -107,8 +107,10 @@ void TestBuiltInKey::theSigningToolsBuildInstallsUnderItsOwnNameOnly()
     QFETCH(QString, releaseName);
     QFETCH(bool, installs);
     // The README's steps: vorantix_updatesign sign publisher.key 1.1.34 <file>
-    // writes <file>.sig; version.txt, the file and its .sig go on the server.
-    const QByteArray build = elfBuild("release build");
+    // writes <file>.sig; version.txt, the file and its .sig go on the server. The
+    // release is a real program of this machine: the signing tool itself.
+    const QByteArray build = TestWorkDir::read(QStringLiteral(VORANTIX_UPDATESIGN));
+    QVERIFY(build.startsWith("\x7f" "ELF"));
     const QString release = work->write(QStringLiteral("release/") + releaseName, build);
     QProcess tool;
     tool.start(QStringLiteral(VORANTIX_UPDATESIGN),
@@ -121,6 +123,8 @@ void TestBuiltInKey::theSigningToolsBuildInstallsUnderItsOwnNameOnly()
     server->file(UpdatePaths::version, "1.1.34\n");
     server->file(UpdatePaths::executable, build);
     server->file(UpdatePaths::signature, signature);
+    // The new build takes the running executable's permissions.
+    QVERIFY(QFile::setPermissions(executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     answerEveryBox();
 
     SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
@@ -130,6 +134,12 @@ void TestBuiltInKey::theSigningToolsBuildInstallsUnderItsOwnNameOnly()
     if (installs) {
         QVERIFY(seen.first().text.startsWith(QStringLiteral("Пожалуйста, перезапустите приложение")));
         QVERIFY(TestWorkDir::read(executable()) == build);
+        // The installed program starts: without arguments the tool prints its usage.
+        QProcess installed;
+        installed.start(executable(), QStringList());
+        QVERIFY2(installed.waitForFinished(30000), qPrintable(installed.errorString()));
+        QCOMPARE(installed.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(installed.exitCode(), 2);
     } else {
         QCOMPARE(seen.first().text, QStringLiteral("Ошибка обновления:\nКод ошибки: 1"));
         QVERIFY(seen.first().informative.contains(QStringLiteral("не подписан издателем")));
