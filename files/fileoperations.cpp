@@ -3,6 +3,7 @@
 #include "data/configentry.h"
 #include "data/logparam.h"
 #include "files/advopensettingsdlg.h"
+#include "files/opendispatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,24 +81,6 @@ QProgressDialog *FileOperations::createProgressDialog(const QString &label)
 
 namespace {
 
-// The filter index that the automatic entry (0) stands for with this suffix, -1 when
-// the suffix is not one of logFileSuffixes. The suffix counts in any letter case:
-// the file dialog matches its patterns regardless of case and lists Tektronix's
-// "TEK00000.CSV" under "*.csv", so what it offers is opened.
-int indexForSuffix(const QString &suffix)
-{
-    switch (logFileSuffixes.indexOf(suffix.toLower())) {
-    case 0:
-        return 1; // "bin": a binary log
-    case 1:
-        return 2; // "csv": a text log
-    case 2:
-        return 7; // "dat": a text log with LeCroy channel detection
-    default:
-        return -1;
-    }
-}
-
 // The delimiter that a "CSV - разделитель" filter names; 0 for the others.
 char delimiterForIndex(int index)
 {
@@ -140,13 +123,12 @@ QVector<LogParam *> *FileOperations::open(const QString &path, int filterIndex)
     QFile &file = *input;
     const QString suffix = info.suffix();
 
-    int index = filterIndex;
-    if (index == 0) {
-        index = indexForSuffix(suffix);
-        if (index < 0)
-            result = QStringLiteral("Выбранный формат данных не поддерживается.\nПоддерживаемые форматы: %1")
-                         .arg(logFileSuffixes.join(QStringLiteral(", ")));
-    }
+    // The automatic entry goes on by the suffix; a TDS file or a LeCroy export is read
+    // by its oscilloscope's rules under it and under either oscilloscope entry.
+    const int index = OpenDispatch::readIndex(filterIndex, suffix, *openInput(path));
+    if (filterIndex == OpenDispatch::Automatic && index < 0)
+        result = QStringLiteral("Выбранный формат данных не поддерживается.\nПоддерживаемые форматы: %1")
+                     .arg(logFileSuffixes.join(QStringLiteral(", ")));
 
     // LeCroy and Tektronix oscillograms hold their time in seconds.
     textDelimiter = delimiterForIndex(index);

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath)
+int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath, QString *failure)
 {
     std::unique_ptr<QProgressDialog> dialog;
     ProgressPoll progress = interactiveProgress(cancelRequested, dialog);
@@ -19,5 +19,6 @@ int FileOperations::mergeLecroy(const QStringList &inputs, QString &outputPath)
     hooks.started = [this, &dialog](const QString &label) { dialog.reset(createProgressDialog(label)); };
     hooks.progress = &progress;
     hooks.inputFile = inputFile;
+    hooks.failure = failure;
     return LecroyMerger::merge(inputs, outputPath, hooks);
 }

@@ -1,6 +1,8 @@
 #include "files/lecroymerger.h"
 #include "data/logcategories.h"
 
+#include "files/csvscan.h"
+#include "files/numberparse.h"
 #include "files/progresspoll.h"
 #include "files/textlogreader.h"
 #include "files/wholedevice.h"
@@ -49,10 +51,11 @@ QString readLine(QFile &file, bool &failed)
 }
 
 // Passes over the block of an input that is a LeCroy export, its column line
-// included, and returns the bytes passed over. Any other input, or an export whose
-// column line is not found within the bound, stays at its start (0).
-qint64 passExportHeader(QFile &file, bool &failed)
+// included, and returns the bytes passed over (`lines` the lines). Any other input,
+// or an export whose column line is not found within the bound, stays at its start (0).
+qint64 passExportHeader(QFile &file, bool &failed, qint64 &lines)
 {
+    lines = 0;
     const QByteArray start = file.peek(9);
     if (!isExportTitle(start.constData(), start.constData() + start.size()))
         return 0;
@@ -69,12 +72,83 @@ qint64 passExportHeader(QFile &file, bool &failed)
             break;
         const bool title = taken == 0;
         taken += line.size();
+        ++lines;
         if (!title && line.endsWith('\n') && isExportColumnLine(line.constData(), line.constData() + line.size() - 1))
             return taken;
     }
+    lines = 0;
     if (!file.seek(0))
         failed = true;
     return 0;
+}
+
+// The separator of an input's rows, as the text reader finds a log's delimiter: from
+// the last three of its first lines (those in its first megabyte). A blank when none
+// is found; the blank form keeps its own rule (splitLine).
+QChar rowSeparator(QFile &file)
+{
+    constexpr qint64 sample = 1 << 20;
+    QByteArray bytes = file.peek(sample);
+    // A line cut by the sample's end does not count.
+    if (bytes.size() == sample && bytes.contains('\n'))
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    const QStringList lines = decodeLines(bytes, scanLineLimit);
+    const int n = lines.size();
+    int c1 = 0, c2 = 0, c3 = 0;
+    const QString d1 = detectDelimiter(n >= 1 ? lines.at(n - 1) : QString(), c1);
+    const QString d2 = detectDelimiter(n >= 2 ? lines.at(n - 2) : QString(), c2);
+    const QString d3 = detectDelimiter(n >= 3 ? lines.at(n - 3) : QString(), c3);
+    const QString chosen = c1 > c2 ? d1 : c2 > c3 ? d2 : c3 > 0 ? d3 : QString();
+    return chosen.isEmpty() ? QLatin1Char(' ') : chosen.at(0);
+}
+
+// One input of the merge, with the separator of its rows and its line number.
+struct Input
+{
+    std::unique_ptr<QFile> file;
+    QChar separator = QLatin1Char(' ');
+    qint64 line = 0;
+};
+
+enum class Row { Taken, End, Failed, NoNumbers };
+
+// The next row of an input: its time and value. Blank-separated rows are split at
+// every single blank, any line a row. Rows at any other separator are split at it,
+// empty lines passed over as the text reader passes them, and each row must hold a
+// time and a value that read as numbers.
+Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
+{
+    for (;;) {
+        if (input.file->atEnd())
+            return Row::End;
+        bool failed = false;
+        const QString line = readLine(*input.file, failed);
+        if (failed)
+            return Row::Failed;
+        ++input.line;
+        if (bytes)
+            *bytes += line.size() + 2;
+        if (input.separator == QLatin1Char(' ')) {
+            splitLine(line, time, value);
+            return Row::Taken;
+        }
+        if (line.isEmpty())
+            continue;
+        const QVector<QStringRef> cells = line.splitRef(input.separator, Qt::KeepEmptyParts);
+        bool timeIsNumber = false;
+        bool valueIsNumber = false;
+        if (cells.size() >= 2) {
+            NumberParse::toDouble(cells.at(0).toString(), &timeIsNumber);
+            NumberParse::toDouble(cells.at(1).toString(), &valueIsNumber);
+        }
+        if (!timeIsNumber || !valueIsNumber)
+            return Row::NoNumbers;
+        if (time)
+            *time = cells.at(0).toString();
+        if (value)
+            *value = cells.at(1).toString();
+        return Row::Taken;
+    }
 }
 
 } // namespace
@@ -157,7 +231,7 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
     QString header = QStringLiteral("TIME");
     QString label;
     qint64 firstPassed = 0;
-    std::vector<std::unique_ptr<QFile>> files;
+    std::vector<Input> files;
     for (int i = 0; i < inputs.size(); ++i) {
         const QString &path = inputs.at(i);
         const QFileInfo info(path);
@@ -171,14 +245,17 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
             return InputNotOpened;
         }
         bool headerFailed = false;
-        const qint64 passed = passExportHeader(*file, headerFailed);
+        Input input;
+        const qint64 passed = passExportHeader(*file, headerFailed, input.line);
         if (headerFailed) {
             qCDebug(lcFiles) << "Не удалось прочитать файл:" << path << file->errorString();
             return InputNotOpened;
         }
         if (i == 0)
             firstPassed = passed;
-        files.push_back(std::move(file));
+        input.separator = rowSeparator(*file);
+        input.file = std::move(file);
+        files.push_back(std::move(input));
     }
 
     QSaveFile output(outputPath);
@@ -198,35 +275,49 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
     };
 
     writeLine(header);
-    QFile &first = *files.front();
     qint64 bytesRead = firstPassed;
-    bool readFailed = false;
-    while (!writeFailed && !first.atEnd()) {
+    while (!writeFailed) {
         if (hooks.progress && hooks.progress->cancelled()) {
             output.cancelWriting();
             qCDebug(lcFiles) << "Объединение файлов отменено:" << outputPath;
             return Cancelled;
         }
-        const QString firstLine = readLine(first, readFailed);
         QString time;
         QString value;
-        splitLine(firstLine, &time, &value);
+        Row read = nextRow(files.front(), &time, &value, &bytesRead);
+        if (read == Row::End)
+            break;
+        size_t failing = 0;
         QString row = time + QLatin1Char(';') + value;
-        for (size_t i = 1; i < files.size() && !readFailed; ++i) {
+        for (size_t i = 1; i < files.size() && read == Row::Taken; ++i) {
             QString further;
-            if (!files[i]->atEnd())
-                splitLine(readLine(*files[i], readFailed), nullptr, &further);
+            read = nextRow(files[i], nullptr, &further, nullptr);
+            // A further input that has run out gives an empty value.
+            if (read == Row::End)
+                read = Row::Taken;
+            failing = i;
             row += QLatin1Char(';') + further;
         }
-        if (readFailed) {
-            for (const std::unique_ptr<QFile> &input : files) {
-                if (input->error() != QFileDevice::NoError)
-                    qCDebug(lcFiles) << "Не удалось прочитать файл:" << input->fileName() << input->errorString();
+        if (read == Row::Failed) {
+            for (const Input &input : files) {
+                if (input.file->error() != QFileDevice::NoError)
+                    qCDebug(lcFiles) << "Не удалось прочитать файл:" << input.file->fileName()
+                                     << input.file->errorString();
             }
             output.cancelWriting();
             return InputNotOpened;
         }
-        bytesRead += firstLine.size() + 2;
+        if (read == Row::NoNumbers) {
+            const Input &input = files[failing];
+            const QString text = QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).")
+                                     .arg(input.line)
+                                     .arg(QDir::toNativeSeparators(input.file->fileName()));
+            qCDebug(lcFiles) << text;
+            if (hooks.failure)
+                *hooks.failure = text;
+            output.cancelWriting();
+            return RowWithoutNumbers;
+        }
         writeLine(row);
         if (hooks.progress)
             hooks.progress->report(ProgressPoll::percent(static_cast<double>(bytesRead), static_cast<double>(firstSize)));

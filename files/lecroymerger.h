@@ -18,6 +18,7 @@ namespace LecroyMerger {
 
 enum Code {
     Written = 0,          // the output was written and committed
+    RowWithoutNumbers = 251, // a tab- or comma-form row holds no time and value (nothing written)
     Cancelled = 252,      // cancelled: the partial output was discarded, nothing written
     InputNotOpened = 253, // an input cannot be opened or read (no output left behind)
     OutputNotCreated = 254, // the output cannot be created, written or committed
@@ -35,6 +36,9 @@ struct Hooks
     // Makes the file object an input is read through (not yet opened); a plain QFile
     // when empty. Tests hand in files whose reads fail part-way.
     std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
+    // Receives the user's text of a RowWithoutNumbers end, naming the file and the
+    // line. May be null.
+    QString *failure = nullptr;
 };
 
 // "^C([1-4])([a-zA-Z0-9]+)\.dat$" on a file name: the channel digit and the name,
@@ -68,7 +72,10 @@ void splitLine(const QString &line, QString *time, QString *value);
 
 // The merge. Each input that is a LeCroy export has its block up to and including
 // the column line passed over, so that its rows are merged as those of a plain
-// channel file. The output path is stored in outputPath before any file is opened
+// channel file. Each input's rows are split at the separator they use, found as the
+// text reader finds a log's delimiter: blank-form rows by splitLine, as ever; rows
+// at a tab, comma or semicolon must each give a time and a value that read as
+// numbers (empty lines aside), else the merge ends as RowWithoutNumbers. The output path is stored in outputPath before any file is opened
 // (so it is set for every code but NoInputs). Inputs are opened before the output
 // is created; the output goes through a QSaveFile, committed only when complete, so
 // no partial or empty output is left behind on any failure or cancel. A read error

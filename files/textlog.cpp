@@ -42,12 +42,16 @@ QString offerLecroyMerge(FileOperations &files, QFile &file)
         return QString();
 
     QString merged;
-    const int code = files.mergeLecroy(channels, merged);
+    QString failure;
+    const int code = files.mergeLecroy(channels, merged, &failure);
     if (code == LecroyMerger::Cancelled)
         return QStringLiteral("Отмена");
     if (code != LecroyMerger::Written) {
         qCDebug(lcFiles) << "Произошла ошибка при объединении файлов. Код ошибки: " << code;
-        return QStringLiteral("Произошла ошибка при объединении файлов. Код ошибки: ") + QString::number(code);
+        QString text = QStringLiteral("Произошла ошибка при объединении файлов. Код ошибки: ") + QString::number(code);
+        if (!failure.isEmpty())
+            text += QLatin1Char('\n') + failure;
+        return text;
     }
     qCDebug(lcFiles) << "fname full data lecroy:" << merged;
     file.close();

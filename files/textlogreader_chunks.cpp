@@ -322,6 +322,24 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
     const qint64 rows = chunks.empty() ? 0 : chunks.back().firstRow + chunks.back().rows;
     for (qint64 r = 0; r < qMin<qint64>(rows, 2); ++r)
         setTimeKey(list, r, options.generatedAxis ? pointCounter++ : times[r], layout);
+    // First two times alike: the step comes from the first segment's span, which
+    // one more pass over the time cells finds (such captures are few).
+    if (!options.generatedAxis && rows > 2 && times[0] == times[1]) {
+        TextLogRow::TimeSegment segment;
+        bool stopped = false;
+        const bool read = TextLogRow::forEachLine(
+            device, chunks.front().position, static_cast<size_t>(qMin(blockSize, 1 << 20)),
+            [&](const char *s, const char *e) { return segment.add(rowTime(s, e, layout)); },
+            [progress, &stopped] { return !(stopped = progress && progress->cancelled()); });
+        if (!read) {
+            if (stopped)
+                return Status::Cancelled;
+            deviceError = device.errorString();
+            return Status::ReadFailed;
+        }
+        for (LogParam *param : list)
+            param->keyStep = segment.step() * layout.keyFactor;
+    }
 
     // A change log's marked cells at the start of a stretch repeat the value that
     // the stretches before it left (0 before any value).

@@ -6,7 +6,10 @@
 #include "files/numberparse.h"
 #include "files/textlogreader.h"
 
+#include <QIODevice>
+
 #include <cstring>
+#include <vector>
 
 namespace TextLogRow {
 
@@ -14,6 +17,79 @@ inline const char *findByte(const char *p, const char *end, char c)
 {
     const void *hit = std::memchr(p, c, static_cast<size_t>(end - p));
     return hit ? static_cast<const char *>(hit) : end;
+}
+
+// The time span of a log's first segment: its rows up to the first time that goes
+// back. A capture resaved with its times rounded coarser than its sample interval
+// gives its first rows one time; its key step is then the span over its rows.
+class TimeSegment
+{
+public:
+    // The next row's time; false once a time goes back (the segment ends before it).
+    bool add(double time)
+    {
+        if (rows > 0 && !(time >= last))
+            return false;
+        if (rows == 0)
+            first = time;
+        last = time;
+        ++rows;
+        return true;
+    }
+    // The first two times are one.
+    bool flat() const { return rows == 2 && first == last; }
+    double step() const { return rows > 1 ? (last - first) / static_cast<double>(rows - 1) : 0.0; }
+
+private:
+    double first = 0;
+    double last = 0;
+    qint64 rows = 0;
+};
+
+// Hands each line of the device from `position` on to line(begin, end), its line end
+// and a CR before it removed and empty lines left out, until it returns false or the
+// device ends; goOn() is asked once per block. False when the device failed or goOn()
+// said stop.
+template <typename Line, typename Poll>
+bool forEachLine(QIODevice &device, qint64 position, size_t blockSize, Line &&line, Poll &&goOn)
+{
+    if (!device.seek(position))
+        return false;
+    std::vector<char> buffer(blockSize);
+    size_t have = 0;
+    // Where the search for the current line's end goes on after a refill.
+    size_t searched = 0;
+    for (;;) {
+        if (!goOn())
+            return false;
+        if (have == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const qint64 n = device.read(buffer.data() + have, static_cast<qint64>(buffer.size() - have));
+        if (n < 0)
+            return false;
+        have += static_cast<size_t>(n);
+        const char *base = buffer.data();
+        const char *p = base;
+        const char *end = base + have;
+        const char *from = base + searched;
+        for (;;) {
+            const char *nl = static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+            const char *e = nl ? nl : end;
+            if (!nl && n > 0)
+                break;
+            if (e > p && e[-1] == '\r')
+                --e;
+            if (e > p && !line(p, e))
+                return true;
+            if (!nl)
+                return true;
+            p = nl + 1;
+            from = p;
+        }
+        have = static_cast<size_t>(end - p);
+        std::memmove(buffer.data(), p, have);
+        searched = have;
+    }
 }
 
 } // namespace TextLogRow

@@ -73,6 +73,10 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
     bool atEnd = false;
     qint64 charsRead = 0;
     qint64 rowIndex = 0;
+    // First two times alike: the step comes from the first segment's span.
+    TextLogRow::TimeSegment segment;
+    bool flatStart = false;
+    bool spanning = false;
 
     auto processLine = [&](const char *s, const char *e) -> bool {
         if (e > s && e[-1] == '\r')
@@ -82,8 +86,14 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
             return false;
         if (e == s)
             return true;
-        if (rowIndex < 2)
-            setTimeKey(list, rowIndex, options.generatedAxis ? pointCounter++ : rowTime(s, e, layout), layout);
+        if (rowIndex < 2) {
+            const double x = options.generatedAxis ? pointCounter++ : rowTime(s, e, layout);
+            setTimeKey(list, rowIndex, x, layout);
+            spanning = !options.generatedAxis && segment.add(x) && segment.flat();
+            flatStart = spanning;
+        } else if (spanning) {
+            spanning = segment.add(rowTime(s, e, layout));
+        }
         if (!parseRow(s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
                       [&columns](size_t c, double value) { columns[c]->push_back(value); },
                       [progress] { return !progress || !progress->cancelled(); }))
@@ -132,6 +142,10 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
             return Status::Cancelled;
         pos = static_cast<size_t>(nl - base) + 1;
         searched = pos;
+    }
+    if (flatStart) {
+        for (LogParam *param : list)
+            param->keyStep = segment.step() * layout.keyFactor;
     }
     return Status::Read;
 }

@@ -113,6 +113,7 @@ private slots:
     void lecroyDetectionOnlyForLecroyFormat();
     void lecroyMergeCancelledEndsWithoutBox();
     void lecroyMergeReadsMergedFile();
+    void lecroyMergeOfRowWithoutNumbersNamesFileAndLine();
     void optionsDialogCancelShowsNothing();
     void progressCancelEndsReadWithoutList();
     void binaryIndexReachesBinaryReader();
@@ -491,6 +492,27 @@ void TestFileOperations::lecroyMergeCancelledEndsWithoutBox()
     QCOMPARE(status.size(), 0);
     QVERIFY(!ops.params);
     QVERIFY(!ops.cancelRequested);
+    QVERIFY(!QFile::exists(work->filePath(QStringLiteral("scope/ALL_run.dat"))));
+}
+
+// Tab-form channels whose second row has no value: the open ends with a box that
+// names the file and the line; no merged file is left and nothing is read.
+void TestFileOperations::lecroyMergeOfRowWithoutNumbersNamesFileAndLine()
+{
+    const QString c1 = work->write(QStringLiteral("scope/C1run.dat"), "0\t1.5\r\n1\t\r\n");
+    work->write(QStringLiteral("scope/C2run.dat"), "0\t7\r\n1\t8\r\n");
+    FileOperations ops;
+    QSignalSpy status(&ops, &FileOperations::newStatus);
+    DialogScript script;
+    script.accept().messageBox(QMessageBox::Ok).messageBox();
+    QVERIFY(!ops.open(c1, 7));
+    QCOMPARE(script.seenBoxes().size(), 2);
+    QCOMPARE(script.seenBoxes().at(1),
+             QStringLiteral("Ошибка открытия файла|Произошла ошибка при объединении файлов. Код ошибки: 251\n"
+                            "В строке 2 файла \"%1\" нет двух чисел (времени и значения).")
+                 .arg(QDir::toNativeSeparators(c1)));
+    QCOMPARE(status.size(), 0);
+    QVERIFY(!ops.params);
     QVERIFY(!QFile::exists(work->filePath(QStringLiteral("scope/ALL_run.dat"))));
 }
 

@@ -73,6 +73,10 @@ private slots:
     void valuesCopiedAsText();
     void channelsOneAndThree();
     void exportsMergeAsTheirRows();
+    void otherFormsMergeAsTheBlankForm_data();
+    void otherFormsMergeAsTheBlankForm();
+    void rowWithoutNumbersFailsWithoutOutput_data();
+    void rowWithoutNumbersFailsWithoutOutput();
     void firstNameNotMatching();
     void emptyListReturns255();
     void missingInputReturns253WithoutOutput();
@@ -202,6 +206,87 @@ void TestLecroyMerge::exportsMergeAsTheirRows()
     QCOMPARE(TestWorkDir::read(fromExports),
              QByteArray("TIME;C1;C2\r\n-2.5e-006;0.00218448;0.5\r\n-2.4e-006;-0.0015625;0.75\r\n"
                         "-2.3e-006;0.125;-1\r\n-2.2e-006;1.5;-1.25\r\n"));
+}
+
+void TestLecroyMerge::otherFormsMergeAsTheBlankForm_data()
+{
+    QTest::addColumn<QStringList>("fixtures");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("blankLines");
+    const QStringList channels{QStringLiteral("lecroy_C1run.dat"), QStringLiteral("lecroy_C2run.dat")};
+    const QStringList exports{QStringLiteral("lecroy_ascii_space.dat"), QStringLiteral("lecroy_ascii_space_ch2.dat")};
+    QTest::newRow("tab channel files") << channels << "\t" << false;
+    QTest::newRow("comma channel files") << channels << "," << false;
+    QTest::newRow("tab exports") << exports << "\t" << false;
+    QTest::newRow("comma exports") << exports << "," << false;
+    // Empty lines are passed over, as the text reader passes them.
+    QTest::newRow("comma channel files with empty lines") << channels << "," << true;
+}
+
+// Channel files and exports saved with tabs or commas between time and value merge to
+// the values that their blank form gives.
+void TestLecroyMerge::otherFormsMergeAsTheBlankForm()
+{
+    QFETCH(QStringList, fixtures);
+    QFETCH(QString, separator);
+    QFETCH(bool, blankLines);
+    QStringList blank;
+    QStringList other;
+    for (int c = 0; c < fixtures.size(); ++c) {
+        const QByteArray bytes = TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixtures.at(c)));
+        QByteArray converted = QByteArray(bytes).replace(' ', separator.toLatin1());
+        if (blankLines)
+            converted.replace("\r\n", "\r\n\r\n");
+        const QString name = QStringLiteral("C%1run.dat").arg(c + 1);
+        blank << work->write(QStringLiteral("blank/") + name, bytes);
+        other << work->write(QStringLiteral("other/") + name, converted);
+    }
+    QString fromBlank;
+    QString fromOther;
+    QCOMPARE(LecroyMerger::merge(blank, fromBlank), 0);
+    QCOMPARE(LecroyMerger::merge(other, fromOther), 0);
+    QVERIFY(TestWorkDir::read(fromBlank).count(';') > 4);
+    QCOMPARE(TestWorkDir::read(fromOther), TestWorkDir::read(fromBlank));
+}
+
+void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("failingInput");
+    QTest::addColumn<int>("line");
+    const QByteArray tab("0\t7\r\n1\t8\r\n");
+    QTest::newRow("tab, no value") << QByteArray("0\t1.5\r\n1\t\r\n") << tab << 0 << 2;
+    QTest::newRow("tab, time no number") << QByteArray("t\t1.5\r\n1\t2.5\r\n") << tab << 0 << 1;
+    QTest::newRow("comma, text in the second input")
+        << QByteArray("0,1.5\r\n1,2.5\r\n2,3.5\r\n") << QByteArray("0,7\r\n1,x\r\n2,9\r\n") << 1 << 2;
+    // Lines count from the file's first, the export's block included.
+    QTest::newRow("comma export, a row of one cell")
+        << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_comma_no_value.dat")))
+        << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_comma.dat"))) << 0 << 7;
+}
+
+void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, failingInput);
+    QFETCH(int, line);
+    const QStringList inputs{work->write(QStringLiteral("scope/C1run.dat"), first),
+                             work->write(QStringLiteral("scope/C2run.dat"), second)};
+    const QString previous = work->write(QStringLiteral("scope/ALL_run.dat"), "previous\r\n");
+    FileOperations ops;
+    QString out;
+    QString failure;
+    QCOMPARE(ops.mergeLecroy(inputs, out, &failure), int(LecroyMerger::RowWithoutNumbers));
+    QCOMPARE(out, previous);
+    QCOMPARE(failure, QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).")
+                          .arg(line)
+                          .arg(QDir::toNativeSeparators(inputs.at(failingInput))));
+    // The old output stands, and nothing half-written is left beside it.
+    QCOMPARE(TestWorkDir::read(previous), QByteArray("previous\r\n"));
+    QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("ALL_run.dat"), QStringLiteral("C1run.dat"), QStringLiteral("C2run.dat")}));
 }
 
 void TestLecroyMerge::shorterFurtherInputGivesEmptyValue()

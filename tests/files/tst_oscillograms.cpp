@@ -9,6 +9,7 @@
 // instead of comparing them.
 #include "data/logparam.h"
 #include "files/fileoperations.h"
+#include "files/opendispatch.h"
 #include "files/textlogreader.h"
 
 #include "../converter/converterfiles.h"
@@ -70,8 +71,16 @@ TextLogOptions filterOptions(int filter)
     return options;
 }
 
-// One line per file and filter: the number of parameters (or "-" when nothing was
-// read) and a hash of what they hold.
+// The number of parameters (or "-" when nothing was read) and a hash of what they hold.
+QByteArray digestOf(const QVector<LogParam *> *list)
+{
+    if (!list)
+        return "-";
+    return QByteArray::number(list->size()) + ' '
+           + QCryptographicHash::hash(describe(*list), QCryptographicHash::Sha1).toHex().left(20);
+}
+
+// One line per file and filter, of what the reader makes of it with that filter's options.
 QByteArray digest(const QString &path, int filter)
 {
     QFile file(path);
@@ -82,8 +91,15 @@ QByteArray digest(const QString &path, int filter)
     const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
     if (result.status != TextLogReader::Status::Read)
         return "-";
-    return QByteArray::number(result.params.size()) + ' '
-           + QCryptographicHash::hash(describe(result.params.items()), QCryptographicHash::Sha1).toHex().left(20);
+    return digestOf(&result.params.items());
+}
+
+// The same of what the file layer opens under the filter, in batch mode.
+QByteArray openedDigest(const QString &path, int filter)
+{
+    FileOperations files;
+    files.batchMode = true;
+    return digestOf(files.open(path, filter));
 }
 
 // The text files of the suite: the fixtures below tests/files/data and tests/plot/data
@@ -125,6 +141,13 @@ private slots:
     void scopeLayouts_data();
     void scopeLayouts();
     void lecroyBlockPastTheHeadLines();
+    void roundedTimes_data();
+    void roundedTimes();
+    void readIndex_data();
+    void readIndex();
+    void capturesUnderEveryScopeEntry_data();
+    void capturesUnderEveryScopeEntry();
+    void automaticEntryReadsOtherFilesAsBefore();
     void textFilesReadAsBefore();
 };
 
@@ -220,6 +243,186 @@ void TestOscillograms::lecroyBlockPastTheHeadLines()
     QVERIFY(list);
     QCOMPARE(names(*list), QStringList{"Volts"});
     QCOMPARE(columns(*list), (Columns{{1, 2}}));
+}
+
+void TestOscillograms::roundedTimes_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("filter");
+    // 1: the single pass, as the file layer and the converter read; more: the
+    // threaded pass over small stretches.
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("keyOffset");
+    QTest::addColumn<double>("keyStep");
+
+    // Ten rows to each 0.01 s stamp, -5.00 to 5.00: the keys run over the file's range.
+    for (int filter : {8, 2, 0, 7}) {
+        for (int threads : {1, 4}) {
+            if (filter == 0 && threads > 1)
+                continue;
+            QTest::addRow("times cut to 0.01 s, filter %d, %d thread(s)", filter, threads)
+                << QStringLiteral("tek_rounded_times.csv") << filter << threads << 10001 << -5.0 << 0.001;
+        }
+    }
+    for (int threads : {1, 4})
+        QTest::addRow("TDS 6-column, times cut, %d thread(s)", threads)
+            << QStringLiteral("tek_tds_rounded_times.csv") << 8 << threads << 21 << -0.05 << 0.0025;
+    QTest::newRow("TDS 6-column, times cut, automatic filter")
+        << QStringLiteral("tek_tds_rounded_times.csv") << 0 << 1 << 21 << -0.05 << 0.0025;
+    // The first segment's span: the time going back ends it.
+    for (int threads : {1, 4})
+        QTest::addRow("LeCroy segments, times cut, %d thread(s)", threads)
+            << QStringLiteral("lecroy_ascii_rounded_segments.dat") << 7 << threads << 10 << 0.0 << 0.05;
+}
+
+void TestOscillograms::roundedTimes()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, filter);
+    QFETCH(int, threads);
+    QFETCH(int, rows);
+    QFETCH(double, keyOffset);
+    QFETCH(double, keyStep);
+    const QString path = TestWorkDir::fixture(QStringLiteral("files/data/") + fixture);
+    TestWorkDir work;
+    FileOperations files;
+    files.batchMode = true;
+    TextLogReader::Result result;
+    const QVector<LogParam *> *list = nullptr;
+    if (threads == 1) {
+        list = files.open(path, filter);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        TextLogOptions options = filterOptions(filter);
+        options.threads = threads;
+        TextLogReader reader(options);
+        reader.setChunkBytes(64);
+        quint32 counter = 0;
+        result = reader.read(file, nullptr, nullptr, counter);
+        QCOMPARE(int(result.status), int(TextLogReader::Status::Read));
+        list = &result.params.items();
+    }
+    QVERIFY(list);
+    QVERIFY(!list->isEmpty());
+    for (const LogParam *p : *list) {
+        QCOMPARE(p->count, rows);
+        QCOMPARE(p->keyOffset, keyOffset);
+        QCOMPARE(p->keyStep, keyStep);
+    }
+}
+
+void TestOscillograms::readIndex_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("index");
+
+    const QByteArray tds("Record Length,2.000000e+01,, -0.05, -0.12,\r\nSample Interval,2.0e-02,, -0.03, -0.08,\r\n");
+    const QByteArray lecroy("LECROYWR640Zi,640,Waveform\r\nSegments,1,SegmentSize,2\r\nTime,Ampl\r\n0,1\r\n1,2\r\n");
+    const QByteArray plain("TIME,CH1\r\n0,1\r\n1,2\r\n");
+    QTest::newRow("plain CSV, automatic") << plain << "csv" << 0 << 2;
+    QTest::newRow("plain .dat, automatic") << plain << "dat" << 0 << 7;
+    QTest::newRow("plain .txt, automatic: refused") << plain << "txt" << 0 << -1;
+    QTest::newRow("plain CSV, Tek entry") << plain << "csv" << 8 << 8;
+    QTest::newRow("plain CSV, LeCroy entry") << plain << "csv" << 7 << 7;
+    QTest::newRow("TDS .csv, automatic") << tds << "csv" << 0 << 8;
+    QTest::newRow("TDS .CSV, automatic") << tds << "CSV" << 0 << 8;
+    QTest::newRow("TDS .dat, automatic") << tds << "dat" << 0 << 8;
+    QTest::newRow("TDS, LeCroy entry") << tds << "csv" << 7 << 8;
+    QTest::newRow("TDS after a byte-order mark") << QByteArray("\xef\xbb\xbf") + tds << "csv" << 0 << 8;
+    QTest::newRow("TDS, ',' entry keeps its rules") << tds << "csv" << 4 << 4;
+    QTest::newRow("TDS, CSV entry keeps its rules") << tds << "csv" << 2 << 2;
+    QTest::newRow("TDS named .bin: a binary log") << tds << "bin" << 0 << 1;
+    QTest::newRow("\"Record Length\" not the first cell")
+        << QByteArray("Name,Record Length\r\n0,1\r\n") << "csv" << 0 << 2;
+    QTest::newRow("LeCroy .csv, automatic") << lecroy << "csv" << 0 << 7;
+    QTest::newRow("LeCroy .txt, automatic") << lecroy << "txt" << 0 << 7;
+    QTest::newRow("LeCroy, Tek entry") << lecroy << "csv" << 8 << 7;
+    QTest::newRow("LeCroy, tab entry keeps its rules") << lecroy << "csv" << 6 << 6;
+    QTest::newRow("LeCroy with CR line ends") << QByteArray(lecroy).replace("\r\n", "\r") << "csv" << 0 << 7;
+    QTest::newRow("LeCroy title without its column line")
+        << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 2;
+    QTest::newRow("column line without the title") << QByteArray("Time,Ampl\r\n0,1\r\n") << "csv" << 8 << 8;
+    QTest::newRow("empty file") << QByteArray() << "csv" << 0 << 2;
+}
+
+// The dispatch that the file layer and the converter's tasks read through.
+void TestOscillograms::readIndex()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(int, filter);
+    QFETCH(int, index);
+    TestWorkDir work;
+    const QString path = work.write(QStringLiteral("capture.") + suffix, bytes);
+    QCOMPARE(OpenDispatch::readIndex(filter, path), index);
+    // A missing file is decided by the entry and the suffix alone.
+    if (index != 7 && index != 8)
+        QCOMPARE(OpenDispatch::readIndex(filter, work.filePath(QStringLiteral("missing.") + suffix)), index);
+}
+
+void TestOscillograms::capturesUnderEveryScopeEntry_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("ownEntry");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("TDS 6-column as .csv") << "tek_tds_6column.csv" << 8 << "TEK00000.CSV";
+    QTest::newRow("TDS 6-column with units as .dat") << "tek_tds_6column_units.csv" << 8 << "tds.dat";
+    QTest::newRow("LeCroy comma form as .csv") << "lecroy_ascii_comma.dat" << 7 << "capture.csv";
+    QTest::newRow("LeCroy tab form as .txt") << "lecroy_ascii_tab.dat" << 7 << "capture.txt";
+    QTest::newRow("LeCroy space form as .dat") << "lecroy_ascii_space.dat" << 7 << "C1cap.dat";
+    QTest::newRow("LeCroy segments as .csv") << "lecroy_ascii_two_segments.dat" << 7 << "segments.csv";
+}
+
+// The automatic entry and both oscilloscope entries read a TDS file and a LeCroy export
+// as their own entry does; the CSV entries keep their rules.
+void TestOscillograms::capturesUnderEveryScopeEntry()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, ownEntry);
+    QFETCH(QString, savedAs);
+    TestWorkDir work;
+    const QString original = TestWorkDir::fixture(QStringLiteral("files/data/") + fixture);
+    const QString copy = work.write(savedAs, TestWorkDir::read(original));
+    FileOperations own;
+    own.batchMode = true;
+    const QVector<LogParam *> *expected = own.open(original, ownEntry);
+    QVERIFY(expected);
+    QCOMPARE(expected->first()->keysInMsec, 0);
+    const QByteArray wanted = describe(*expected);
+    for (int entry : {0, 7, 8}) {
+        FileOperations files;
+        files.batchMode = true;
+        const QVector<LogParam *> *list = files.open(copy, entry);
+        QVERIFY2(list, qPrintable(QString::number(entry)));
+        QCOMPARE(describe(*list), wanted);
+    }
+    for (int entry : {2, 3, 4, 5, 6})
+        QCOMPARE(openedDigest(copy, entry), digest(copy, entry));
+}
+
+// Under the automatic entry every other text file of the suite reads as its suffix's
+// entry reads it.
+void TestOscillograms::automaticEntryReadsOtherFilesAsBefore()
+{
+    TestWorkDir work;
+    QStringList labels;
+    const QStringList paths = textFiles(work, labels);
+    int compared = 0;
+    for (const QString &path : paths) {
+        const QString suffix = QFileInfo(path).suffix();
+        if (path.contains(QLatin1String("lecroy_ascii_")) || path.contains(QLatin1String("tek_tds_")))
+            continue;
+        const int entry = suffix == QLatin1String("csv") ? 2 : suffix == QLatin1String("dat") ? 7 : -1;
+        if (entry < 0)
+            continue;
+        QCOMPARE(openedDigest(path, 0), digest(path, entry));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
 }
 
 void TestOscillograms::textFilesReadAsBefore()
