@@ -340,8 +340,11 @@ void DataModel::pwmChanged()
     int v = 0;
     if (!senderValue(&v))
         return;
-    // The box shows the loaded rate (clamped when it does not fit): Enter on it
-    // without a new number leaves the keys, and the setting, as they are.
+    // The box shows the loaded rate (clamped when it does not fit), or nothing
+    // (-1) for a file without one: Enter on it without a new number leaves the
+    // keys, and the setting, as they are.
+    if (v < 0)
+        return;
     if (!params.isEmpty() && params.first() && v == params.first()->shownPointsPerSecond())
         return;
     if (Settings *settings = Settings::instance())

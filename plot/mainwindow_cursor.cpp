@@ -4,6 +4,7 @@
 #include "data/logparam.h"
 #include "plot/parsbox.h"
 #include "plot/plotlayers.h"
+#include "plot/tickprecision.h"
 #include "ui_mainwindow.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 void MainWindow::showCurrentParameter()
@@ -29,6 +31,7 @@ void MainWindow::setCursorToKey(double x)
     QCustomPlot *plot = ui->customPlot;
     const int rows = model->rowCount();
     double index = x;
+    int keyDecimals = 2;
     if (rows > 0) {
         const QList<QCPItemTracer *> tracers = PlotLayers::tracers(plot);
         const int followed = qMin(rows, tracers.size());
@@ -57,6 +60,7 @@ void MainWindow::setCursorToKey(double x)
         } else {
             index = first->indexOfKey(x);
         }
+        keyDecimals = keyLabelDecimals(first->keyStep, std::max(std::abs(lo), std::abs(hi)));
 
         showCurrentParameter();
         if (ui->selectTimeLine->currentIndex() != 0) {
@@ -64,7 +68,7 @@ void MainWindow::setCursorToKey(double x)
             ui->timeEdit->setDateTime(model->timeAt(timeRow, index));
         }
     }
-    cursorKeyText->setText(QString::number(x, 'f', 2));
+    cursorKeyText->setText(QString::number(x, 'f', keyDecimals));
     cursorIndexText->setText(QString::number(index, 'f', 2));
     cursorLine->start->setCoords(x, 0);
     cursorLine->end->setCoords(x, 1);

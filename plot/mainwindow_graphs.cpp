@@ -8,6 +8,7 @@
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTime>
 
 #include <qcustomplot.h>
@@ -26,6 +27,22 @@ void setSelectionPen(QCPGraph *graph, const QColor &colour, int width)
     auto *decorator = new QCPSelectionDecorator;
     decorator->setPen(selectionPen(colour, width));
     graph->setSelectionDecorator(decorator);
+}
+
+// A zero or non-finite step has no rate to show (-1): the box is then blank
+// rather than keeping the last file's rate, and holds -1, which the model takes
+// for the unchanged rate on Enter. A rate brings the box's usual range back.
+void showPointsPerSecond(QSpinBox *box, int perSecond)
+{
+    if (perSecond >= 0) {
+        box->setSpecialValueText(QString());
+        box->setMinimum(0);
+        box->setValue(perSecond);
+    } else {
+        box->setSpecialValueText(QStringLiteral(" "));
+        box->setMinimum(-1);
+        box->setValue(-1);
+    }
 }
 
 bool hasVisibleGraph(QCPAxis *axis)
@@ -92,10 +109,7 @@ void MainWindow::setDataToPlot()
     dropGraphs();
 
     LogParam *first = params.first();
-    // A zero or non-finite step has no rate to show; the box keeps its value.
-    const int perSecond = first->shownPointsPerSecond();
-    if (perSecond >= 0)
-        ui->spinPWM->setValue(perSecond);
+    showPointsPerSecond(ui->spinPWM, first->shownPointsPerSecond());
     const int m = qMax(0, first->nSamples() - 1);
     ui->spinBegin->setMaximum(m);
     ui->spinBegin->setValue(0);

@@ -29,3 +29,18 @@ void followTickPrecision(QCPAxis *axis)
                      [axis] { fitTickPrecision(axis); });
     fitTickPrecision(axis);
 }
+
+int keyLabelDecimals(double keyStep, double largestKey)
+{
+    const int fewest = 2;
+    const double step = std::abs(keyStep);
+    if (!(step > 0) || !std::isfinite(step))
+        return fewest;
+    // The last digit shown is no larger than the step. The allowance keeps a step
+    // of 0.01 or 0.001 that misses its power of ten by a rounding error at 2 or 3.
+    int decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    const double largest = std::abs(largestKey);
+    if (largest > 0 && std::isfinite(largest))
+        decimals = std::min(decimals, 14 - static_cast<int>(std::floor(std::log10(largest))));
+    return std::clamp(decimals, fewest, 15);
+}

@@ -12,4 +12,10 @@ void fitTickPrecision(QCPAxis *axis);
 // Keeps the precision fitted whenever the axis's range changes.
 void followTickPrecision(QCPAxis *axis);
 
+// Decimals of the cursor's key label: two, or as many as the key step needs for
+// neighbouring points to read apart (an oscillogram's keys are seconds, 10 us
+// apart). Never more than 15 significant digits at the largest key's size, nor
+// more than 15 decimals; a zero or non-finite step keeps two.
+int keyLabelDecimals(double keyStep, double largestKey);
+
 #endif

@@ -411,6 +411,11 @@ void TestDataModel::pwmChangedStoresSettingEvenWithoutRows()
     emit pwm.editingFinished();
     QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 250);
     QCOMPARE(changed.count(), 0);
+    // A box that shows no rate (-1) has nothing to store, with or without rows.
+    pwm.setMinimum(-1);
+    pwm.setValue(-1);
+    emit pwm.editingFinished();
+    QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 250);
 
     load(2);
     pwm.setValue(500);
@@ -439,6 +444,7 @@ void TestDataModel::pwmChangedAppliesOnlyANewRate_data()
     QTest::newRow("rate shown clamped, Enter") << 1e-10 << 0 << max << 1e-10 << -1;
     QTest::newRow("milliseconds, a new rate") << 1.0 << 1 << 500 << 2.0 << 500;
     QTest::newRow("milliseconds, Enter on the shown rate") << 1000.0 / 3 << 1 << 3 << 1000.0 / 3 << -1;
+    QTest::newRow("no rate, Enter on the blank box") << 0.0 << 0 << -1 << 0.0 << -1;
 }
 
 void TestDataModel::pwmChangedAppliesOnlyANewRate()
@@ -456,7 +462,8 @@ void TestDataModel::pwmChangedAppliesOnlyANewRate()
     }
     Settings::instance()->setValue(Settings::Pwm, 777);
     QSpinBox pwm;
-    pwm.setRange(0, std::numeric_limits<int>::max());
+    // -1: the value of a box that shows no rate.
+    pwm.setRange(-1, std::numeric_limits<int>::max());
     connect(&pwm, &QSpinBox::editingFinished, model.get(), &DataModel::pwmChanged);
     pwm.setValue(typed);
     QSignalSpy changed(model.get(), &DataModel::dataChanged);

@@ -28,6 +28,7 @@ private slots:
     void valuesAreRightBeforeFirstPaint();
     void parsBoxAndTimeLineFollowCursor();
     void withoutRowsOnlyTheLineMoves();
+    void keyTextOfMicrosecondCaptureTellsPointsApart();
 
 private:
     void prepare(PlotWindow &pw, bool shown = true);
@@ -325,6 +326,29 @@ void TestCursor::withoutRowsOnlyTheLineMoves()
     QCOMPARE(pw.w().cursorLine->start->key(), 12.345);
     QTest::keyClick(&pw.w(), Qt::Key_Right);
     QCOMPARE(pw.w().cursorIndexText->text(), QStringLiteral("12.35"));
+}
+
+// An oscillogram's keys are seconds: points 10 us apart read apart, each as its
+// own key, while the index keeps its two decimals.
+void TestCursor::keyTextOfMicrosecondCaptureTellsPointsApart()
+{
+    PlotWindow pw;
+    QVector<LogParam *> params = ParamFactory::makeList({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, 1e-5, -5e-5);
+    params[0]->keysInMsec = 0;
+    pw.load(params);
+    pw.child<QCheckBox>("checkCursor")->click();
+    pw.w().setCursorToKey(-5e-5);
+    QStringList keys{pw.w().cursorKeyText->text()};
+    for (int i = 1; i <= 10; ++i) {
+        QTest::keyClick(&pw.w(), Qt::Key_Right);
+        QCOMPARE(pw.w().cursorIndexText->text(), QString::number(i) + QStringLiteral(".00"));
+        keys.append(pw.w().cursorKeyText->text());
+    }
+    QCOMPARE(keys.first(), QStringLiteral("-0.00005"));
+    QCOMPARE(keys.at(5), QStringLiteral("0.00000"));
+    QCOMPARE(keys.last(), QStringLiteral("0.00005"));
+    for (int i = 0; i <= 10; ++i)
+        QVERIFY2(qAbs(keys.at(i).toDouble() - (-5e-5 + i * 1e-5)) < 1e-9, qPrintable(keys.join(QLatin1Char('|'))));
 }
 
 VORANTIX_TEST_MAIN(TestCursor)

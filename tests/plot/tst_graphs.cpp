@@ -7,6 +7,8 @@
 
 #include <QAction>
 
+#include <limits>
+
 class TestGraphs : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ private slots:
     void pointsPerSecondOfOddSteps_data();
     void pointsPerSecondOfOddSteps();
     void pointsPerSecondOfSecondsKeys();
+    void pointsPerSecondOfFileWithoutRate();
     void reloadAdjustsTracersAndCollapsesLayers();
     void emptiedModelWarnsAndDropsGraphs();
     void nameColourAndScalingReachTheGraph();
@@ -103,7 +106,7 @@ void TestGraphs::pointsPerSecondOfOddSteps_data()
     QTest::addColumn<double>("step");
     QTest::addColumn<int>("perSecond");
     QTest::newRow("3 ms") << 3.0 << 333;
-    QTest::newRow("zero step keeps the box") << 0.0 << 1000;
+    QTest::newRow("zero step shows no rate") << 0.0 << -1;
     QTest::newRow("negative step") << -2.0 << 0;
     QTest::newRow("tiny step") << 1e-300 << 2147483647;
 }
@@ -115,7 +118,57 @@ void TestGraphs::pointsPerSecondOfOddSteps()
     PlotWindow pw;
     pw.child<QSpinBox>("spinPWM")->setValue(1000);
     pw.load({{1, 2, 3}}, step);
-    QCOMPARE(pw.child<QSpinBox>("spinPWM")->value(), perSecond);
+    auto *box = pw.child<QSpinBox>("spinPWM");
+    QCOMPARE(box->value(), perSecond);
+    QCOMPARE(box->text().trimmed().isEmpty(), perSecond < 0);
+}
+
+// After a file whose rate is shown clamped, a file without a rate leaves the box
+// blank: Enter on it stores nothing and keeps every key; a typed rate applies.
+void TestGraphs::pointsPerSecondOfFileWithoutRate()
+{
+    PlotWindow pw;
+    auto *box = pw.child<QSpinBox>("spinPWM");
+    Settings::instance()->setValue(Settings::Pwm, 1000);
+    QVector<LogParam *> clamped = ParamFactory::makeList({{1, 2, 3}}, 1e-10, -5.0);
+    clamped[0]->keysInMsec = 0;
+    pw.load(clamped);
+    QCOMPARE(box->value(), std::numeric_limits<int>::max());
+
+    QVector<LogParam *> flat = ParamFactory::makeList({{1, 2, 3}, {4, 5, 6}}, 0.0, -5.0);
+    for (LogParam *p : flat)
+        p->keysInMsec = 0;
+    pw.load(flat);
+    QCOMPARE(box->text().trimmed(), QString());
+    const QByteArray settingsBefore = TestWorkDir::read(QStringLiteral("settings"));
+    QVERIFY(settingsBefore.contains("PWM=1000"));
+    const QCPRange axisBefore = pw.plot()->xAxis->range();
+
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(TestWorkDir::read(QStringLiteral("settings")), settingsBefore);
+    QCOMPARE(box->text().trimmed(), QString());
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(pw.param(row)->keyStep, 0.0);
+        QCOMPARE(pw.param(row)->dirty, false);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(pw.plot()->graph(row)->data()->at(i)->key, -5.0);
+    }
+    QCOMPARE(pw.plot()->xAxis->range(), axisBefore);
+
+    // A rate typed into the blank box applies in seconds and is stored.
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, QStringLiteral("500"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->value(), 500);
+    QCOMPARE(pw.param(1)->keyStep, 1.0 / 500);
+    QCOMPARE(pw.plot()->graph(1)->data()->at(2)->key, -5.0 + 2.0 / 500);
+    QCOMPARE(Settings::instance()->value(Settings::Pwm).toInt(), 500);
+
+    // A file with a rate shows it again, in the box's usual range.
+    pw.load({{1, 2, 3}}, 0.5);
+    QCOMPARE(box->value(), 2000);
+    QCOMPARE(box->minimum(), 0);
+    QCOMPARE(box->text(), QStringLiteral("2000"));
 }
 
 // An oscillogram's keys are seconds: the box shows its rate, Enter on it changes
