@@ -2,6 +2,7 @@
 #define VORANTIX_CONVERSIONRECORD_H
 
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <mutex>
@@ -20,6 +21,8 @@ struct ConversionRecord
     // By the input's (or position's) place in the run, so that they read in order
     // whatever order the tasks finish in.
     QMap<int, QStringList> notes;
+    // The places whose output was written.
+    QSet<int> writtenPlaces;
     int written = 0;
 
     void fail(const QString &text)
@@ -33,6 +36,7 @@ struct ConversionRecord
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++written;
+        writtenPlaces.insert(place);
         if (!outputNotes.isEmpty())
             notes[place] += outputNotes;
     }
@@ -42,6 +46,11 @@ struct ConversionRecord
         QStringList taken;
         taken.swap(failures);
         return taken;
+    }
+    bool wasWritten(int place)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return writtenPlaces.contains(place);
     }
     int writtenCount()
     {

@@ -4,6 +4,7 @@
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
+#include "converter/listmessagebox.h"
 #include "converter/oscilloscopekit.h"
 #include "converter/outputnames.h"
 #include "files/configfile.h"
@@ -224,8 +225,8 @@ void CsdConvert::endRun()
 void CsdConvert::showRunNotes(const QStringList &notes)
 {
     if (!notes.isEmpty())
-        QMessageBox::information(nullptr, QStringLiteral("Замечания по обработке файлов"), notes.join(QLatin1Char('\n')),
-                                 QMessageBox::Ok);
+        showListMessage(QMessageBox::Information, QStringLiteral("Замечания по обработке файлов"),
+                        notes.join(QLatin1Char('\n')));
 }
 
 void CsdConvert::on_stopButton_clicked()

@@ -94,7 +94,7 @@ private:
 
     // Sequence run: one panel after another, advanced by the watchers' handlers.
     void startPanel();
-    void fileFinished(QFutureWatcher<void> *watcher);
+    void fileFinished(QFutureWatcher<void> *watcher, int place);
     void panelFinished();
     void finishSequence();
 

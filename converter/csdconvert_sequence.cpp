@@ -2,6 +2,7 @@
 #include "converter/csdconvert_sequencerun.h"
 #include "ui_csdconvert.h"
 
+#include "converter/listmessagebox.h"
 #include "converter/outputnames.h"
 #include "converter/poolstart.h"
 #include "converter/processfile.h"
@@ -35,6 +36,7 @@ void CsdConvert::startPanel()
     const KitInputs &kit = runInputs.kits[run.panel];
     run.panelFiles = kit.files.size();
     run.finished = 0;
+    run.panelWritten = 0;
     emit updateOscProgress(run.panel + 1, run.panelCount);
     ui->ConvertProgressBar->setMaximum(run.panelFiles);
     ui->ConvertProgressBar->setValue(0);
@@ -59,23 +61,28 @@ void CsdConvert::startPanel()
                 record->fail(failure);
         }));
     }
-    for (const QFuture<void> &future : qAsConst(futures)) {
+    for (int i = 0; i < futures.size(); ++i) {
         auto *watcher = new QFutureWatcher<void>();
         run.watchers.append(watcher);
-        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] { fileFinished(watcher); });
-        watcher->setFuture(future);
+        const int place = run.filesBefore + i;
+        connect(watcher, &QFutureWatcher<void>::finished, this,
+                [this, watcher, place] { fileFinished(watcher, place); });
+        watcher->setFuture(futures[i]);
     }
     if (run.panelFiles == 0)
         panelFinished();
 }
 
-void CsdConvert::fileFinished(QFutureWatcher<void> *watcher)
+void CsdConvert::fileFinished(QFutureWatcher<void> *watcher, int place)
 {
     SequenceRun &run = *sequenceRun;
     run.watchers.removeOne(watcher);
     watcher->deleteLater();
     ++run.finished;
-    emit updateFileProgress(run.finished, run.panelFiles);
+    // The count shown is of the outputs written; a file that failed is not one.
+    if (run.record->wasWritten(place))
+        ++run.panelWritten;
+    emit updateFileProgress(run.panelWritten, run.panelFiles);
     if (run.finished == run.panelFiles)
         panelFinished();
 }
@@ -95,13 +102,13 @@ void CsdConvert::panelFinished()
                            .arg(run.totalFiles);
         if (!errors.isEmpty())
             text += QStringLiteral("\n\nОшибки при обработке файлов:\n") + errors.join(QLatin1Char('\n'));
-        QMessageBox::information(nullptr, QStringLiteral("Операция прервана"), text, QMessageBox::Ok);
+        showListMessage(QMessageBox::Information, QStringLiteral("Операция прервана"), text);
         finishSequence();
         return;
     }
     if (!errors.isEmpty())
-        QMessageBox::warning(nullptr, QStringLiteral("Ошибки при обработке файлов"), errors.join(QLatin1Char('\n')),
-                             QMessageBox::Ok);
+        showListMessage(QMessageBox::Warning, QStringLiteral("Ошибки при обработке файлов"),
+                        errors.join(QLatin1Char('\n')));
     run.filesBefore += run.panelFiles;
     ++run.panel;
     if (run.panel < run.panelCount)

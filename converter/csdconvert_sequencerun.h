@@ -15,6 +15,8 @@ struct CsdConvert::SequenceRun
     int panelCount = 0;
     int panelFiles = 0;
     int finished = 0;
+    // Of the panel's finished files, those whose output was written: the count shown.
+    int panelWritten = 0;
     int filesBefore = 0;
     int totalFiles = 0;
     QList<QFutureWatcher<void> *> watchers;

@@ -104,11 +104,13 @@ bool MergeJob::mergePosition(int position, int total)
     if (!refused) {
         const QPair<int, QString> result =
             layers.front()->exportCsdfFile(QStringLiteral(".csd"), merged, name, target);
-        if (result.first != 0)
+        if (result.first != 0) {
             error(result.second);
-        else
+        } else {
+            ++writtenCount;
             written(position, notes);
+        }
     }
-    progress(position + 1, total);
+    progress(writtenCount, total);
     return true;
 }

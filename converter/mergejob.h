@@ -16,6 +16,7 @@ struct RunInputs;
 class MergeJob
 {
 public:
+    // `done` counts the outputs written, not the positions tried.
     using Progress = std::function<void(int done, int total)>;
     using Error = std::function<void(const QString &text)>;
     // A position's output was written; the notes name the channels that were
@@ -36,6 +37,8 @@ private:
     Progress progress;
     Error error;
     Written written;
+    // The outputs written so far: the count that the progress reports.
+    int writtenCount = 0;
 };
 
 #endif

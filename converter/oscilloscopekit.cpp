@@ -2,8 +2,9 @@
 
 #include "ui_oscilloscopekit.h"
 
+#include "converter/listmessagebox.h"
+#include "converter/panelfiledialog.h"
 #include "plot/programicons.h"
-#include "files/logfiledialog.h"
 #include "platform/filemanager.h"
 
 #include <QComboBox>
@@ -68,13 +69,16 @@ void OscilloscopeKit::setEditable(bool on)
 
 void OscilloscopeKit::on_selectFiles_clicked()
 {
-    int chosenType = 0;
-    const QStringList chosen = getLogFileNames(QStringLiteral("Выберите файлы"), QString(), chosenType);
-    if (chosen.isEmpty())
-        return;
-    files = chosen;
-    fileType = chosenType;
-    ui->numFilesButton->setText(tr("%1 files").arg(files.size()));
+    const PanelFileChoice chosen = choosePanelFiles(QStringLiteral("Выберите файлы"));
+    if (!chosen.files.isEmpty()) {
+        files = chosen.files;
+        fileType = chosen.filterIndex;
+        ui->numFilesButton->setText(tr("%1 files").arg(files.size()));
+    }
+    if (!chosen.refused.isEmpty())
+        showListMessage(QMessageBox::Warning, QStringLiteral("Выбор файлов"),
+                        QStringLiteral("Эти файлы не найдены и не добавлены:\n") +
+                            chosen.refused.join(QLatin1Char('\n')));
 }
 
 void OscilloscopeKit::on_clearSelectedFiles_clicked()

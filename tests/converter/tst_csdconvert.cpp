@@ -1,6 +1,7 @@
 #include "converter/csdconvert.h"
 #include "converter/oscilloscopekit.h"
 
+#include "converterfiles.h"
 #include "converterwindow.h"
 #include "dialogscript.h"
 #include "failingfile.h"
@@ -9,8 +10,13 @@
 
 #include <QCompleter>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
+
+using namespace ConverterFiles;
 
 class TestCsdConvert : public QObject
 {
@@ -29,6 +35,10 @@ private slots:
     void unreadableDictionaryIsReported();
     void dictionaryReadErrorChangesNothing();
     void closeHidesTheWindow();
+    void longReportsScrollInABoxThatFitsTheScreen_data();
+    void longReportsScrollInABoxThatFitsTheScreen();
+    void filesThatFailAreNotCountedAsDone_data();
+    void filesThatFailAreNotCountedAsDone();
 };
 
 void TestCsdConvert::newWindowIsIdleWithOnePanel()
@@ -250,6 +260,149 @@ void TestCsdConvert::closeHidesTheWindow()
     c.window.show();
     QVERIFY(c.window.isVisible());
     QCOMPARE(c.window.kits.size(), 1);
+}
+
+void TestCsdConvert::longReportsScrollInABoxThatFitsTheScreen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("merge notes of twelve positions") << 1;
+    QTest::newRow("sequence errors of a panel") << 0;
+}
+
+// Twelve positions whose second channel is short give twelve notes; forty files of
+// two channels in a four-channel panel give forty errors. Either box keeps its text
+// and fits the available area of its screen, OK included; what is not in view
+// scrolls.
+void TestCsdConvert::longReportsScrollInABoxThatFitsTheScreen()
+{
+    QFETCH(int, mode);
+    TestWorkDir work;
+    const QString in = work.filePath(QStringLiteral("in/Измерения 2024-05-17, стенд 3, осциллограф 2 (канал тока)"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ConverterWindow c;
+    c.setMode(mode);
+    QStringList first;
+    QStringList second;
+    QStringList lines;
+    if (mode == 1) {
+        c.setPanels(2);
+        for (int i = 0; i < 12; ++i) {
+            first.append(write(in, QStringLiteral("long_%1.csv").arg(i), tekCsv(1, 6)));
+            second.append(write(in, QStringLiteral("short_%1.csv").arg(i), tekCsv(1, 3, 1)));
+            lines.append(QStringLiteral("Позиция %1: канал \"CH1\" файла %2 — точек 3, в первом канале 6; значения "
+                                        "повторяются с начала.")
+                             .arg(i + 1)
+                             .arg(second.last()));
+        }
+        c.setKit(1, second, 0, 1);
+    } else {
+        for (int i = 0; i < 40; ++i) {
+            first.append(write(in, QStringLiteral("two_%1.csv").arg(i, 2, 10, QLatin1Char('0')), tekCsv(2, 3)));
+            lines.append(QStringLiteral("Несовпадение каналов в файле %1: ожидается 4, получено 2.").arg(first.last()));
+        }
+    }
+    c.setKit(0, first, 0, mode == 1 ? 1 : 4);
+    c.setResult(out);
+
+    QString seen;
+    QRect frame;
+    QRect okButton;
+    QRect screenArea;
+    bool reachable = false;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        seen = box->windowTitle() + QLatin1Char('|') + box->text();
+        frame = box->frameGeometry();
+        screenArea = box->screen()->availableGeometry();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        // The whole text is in view, or it scrolls.
+        const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        reachable = text && text->visibleRegion().boundingRect() == text->rect();
+        for (const QScrollBar *bar : box->findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical && bar->isVisible() && bar->maximum() > 0)
+                reachable = true;
+        }
+        ok->click();
+        return true;
+    });
+    c.start();
+    QVERIFY(c.waitForRuns(1));
+    QCOMPARE(script.pending(), 0);
+    if (mode == 1) {
+        QCOMPARE(seen, QStringLiteral("Замечания по обработке файлов|") + lines.join(QLatin1Char('\n')));
+    } else {
+        QVERIFY(seen.startsWith(QStringLiteral("Ошибки при обработке файлов|")));
+        QStringList shown = seen.section(QLatin1Char('|'), 1).split(QLatin1Char('\n'));
+        shown.sort();
+        QCOMPARE(shown, lines);
+    }
+    QVERIFY2(screenArea.contains(frame), qPrintable(QStringLiteral("box %1x%2 at %3,%4, screen %5x%6")
+                                                         .arg(frame.width())
+                                                         .arg(frame.height())
+                                                         .arg(frame.x())
+                                                         .arg(frame.y())
+                                                         .arg(screenArea.width())
+                                                         .arg(screenArea.height())));
+    QVERIFY(screenArea.contains(okButton));
+    QVERIFY(reachable);
+}
+
+void TestCsdConvert::filesThatFailAreNotCountedAsDone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("errorBoxes");
+    QTest::newRow("sequence, both files of a channel mismatch") << 0 << 1;
+    QTest::newRow("merge, both exports failing") << 1 << 2;
+}
+
+// Every input fails: the count shown is of the outputs written, none.
+void TestCsdConvert::filesThatFailAreNotCountedAsDone()
+{
+    QFETCH(int, mode);
+    QFETCH(int, errorBoxes);
+    TestWorkDir work;
+    const QString in = work.filePath(QStringLiteral("in"));
+    ConverterWindow c;
+    c.setMode(mode);
+    QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    if (mode == 0) {
+        c.setKit(0, tekFiles(in, {QStringLiteral("a.csv"), QStringLiteral("b.csv")}, 2, 4), 0, 4);
+    } else {
+        c.setKit(0, tekFiles(in, {QStringLiteral("a.csv"), QStringLiteral("b.csv")}, 4, 4), 0, 4);
+        // A result folder that does not exist: no export is written.
+        out = work.filePath(QStringLiteral("nowhere"));
+    }
+    c.setResult(out);
+    QStringList labels;
+    QStringList labelsAtBoxes;
+    DialogScript script;
+    for (int i = 0; i < errorBoxes; ++i) {
+        script.add([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return false;
+            labelsAtBoxes.append(c.label("ConvertProgressLabel"));
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        });
+    }
+    c.start();
+    QObject::connect(&c.window, &CsdConvert::updateFileProgress, &c.window,
+                     [&] { labels.append(c.label("ConvertProgressLabel")); });
+    QVERIFY(c.waitForRuns(1));
+    QTest::qWait(50);
+    QCOMPARE(script.pending(), 0);
+    const QString none = QStringLiteral("Обработано файлов: 0 из 2");
+    QCOMPARE(labels, (QStringList{none, none}));
+    if (mode == 0)
+        QCOMPARE(labelsAtBoxes, QStringList{none});
+    QVERIFY(QDir(out).entryList({QStringLiteral("*.csd")}).isEmpty());
 }
 
 VORANTIX_TEST_MAIN(TestCsdConvert)

@@ -5,11 +5,15 @@
 #include "converter/processfile.h"
 #include "converter/runinputs.h"
 
+#include "converterwindow.h"
+#include "dialogscript.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cmath>
@@ -69,6 +73,8 @@ private slots:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("vorantix.files.debug=false")); }
     void csdfHoldsTheCapture_data();
     void csdfHoldsTheCapture();
+    void exportOfTheScopesSuffixesChosenInThePanel_data();
+    void exportOfTheScopesSuffixesChosenInThePanel();
 };
 
 void TestOscillogramConversion::csdfHoldsTheCapture_data()
@@ -126,6 +132,63 @@ void TestOscillogramConversion::csdfHoldsTheCapture()
     QCOMPARE(csdf.xRange.size(), 2);
     QVERIFY(std::abs(csdf.xRange.at(0) - times.first()) <= 1e-6 * std::abs(times.first()));
     QVERIFY(std::abs(csdf.xRange.at(1) - times.last()) <= 1e-6 * std::abs(times.last()));
+}
+
+void TestOscillogramConversion::exportOfTheScopesSuffixesChosenInThePanel_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("fileType");
+    QTest::newRow("LeCroy type, .txt export") << "lecroy_ascii_tab.dat" << "scope_a.txt" << 7;
+    QTest::newRow("LeCroy type, .csv export") << "lecroy_ascii_comma.dat" << "scope_a.csv" << 7;
+    QTest::newRow("automatic, .csv export") << "lecroy_ascii_comma.dat" << "scope_a.csv" << 0;
+}
+
+// A LeCroy export saved under the name the scope gives it, typed into the panel's
+// dialog under a type, is converted by the LeCroy rules in a sequence run.
+void TestOscillogramConversion::exportOfTheScopesSuffixesChosenInThePanel()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(int, fileType);
+    TestWorkDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString input = work.write(QStringLiteral("in/") + name,
+                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
+    ConverterWindow c;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        dialog->setDirectory(QFileInfo(input).path());
+        dialog->selectNameFilter(dialog->nameFilters().value(fileType));
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(name);
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    c.kit(0)->findChild<QPushButton *>(QStringLiteral("selectFiles"))->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(c.kit(0)->files.size(), 1);
+    QCOMPARE(QFileInfo(c.kit(0)->files.first()).fileName(), name);
+    QCOMPARE(c.kit(0)->fileType, fileType);
+
+    c.setKit(0, c.kit(0)->files, fileType, 1);
+    c.setResult(out);
+    // An error box, should the file not be read as a LeCroy export.
+    script.messageBox();
+    c.start();
+    QVERIFY(c.waitForRuns(1));
+    // The file layer recognises a LeCroy export by its head under "Авто" only with
+    // the readers' head recognition.
+    QEXPECT_FAIL("automatic, .csv export", "LeCroy head not yet recognised under the automatic type", Abort);
+    QCOMPARE(script.seenBoxes(), QStringList());
+    const Csdf csdf = readCsdf(out + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".csd"));
+    QCOMPARE(csdf.names, QStringLiteral("'\"Ampl\"'"));
+    QVERIFY(near(csdf.times, Doubles{-2.5e-6, -2.4e-6, -2.3e-6, -2.2e-6}, true));
+    QVERIFY(near(csdf.values, Doubles{0.00218448, -0.0015625, 0.125, 1.5}, false));
 }
 
 VORANTIX_TEST_MAIN(TestOscillogramConversion)

@@ -29,6 +29,8 @@ private slots:
     void filesChosenUnderAFilterSetTheFileType_data();
     void filesChosenUnderAFilterSetTheFileType();
     void automaticFilterListsEveryLogFile();
+    void everyTypedNameIsTakenOrNamed_data();
+    void everyTypedNameIsTakenOrNamed();
     void cancelledChoiceAndClear();
     void fileListShowsThePathsAndHandsADoubleClickedOneToTheFileManager();
     void emptyFileListShowsInformation();
@@ -153,6 +155,84 @@ void TestOscilloscopeKit::automaticFilterListsEveryLogFile()
     QCOMPARE(kit.files.size(), 2);
     QCOMPARE(QFileInfo(kit.files.value(1)).fileName(), QStringLiteral("TEK00000.CSV"));
     QCOMPARE(kit.fileType, 0);
+}
+
+void TestOscilloscopeKit::everyTypedNameIsTakenOrNamed_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QStringList>("refused");
+
+    // The oscilloscopes save ".txt" or ".csv"; the LeCroy type lists them beside its
+    // "*.dat", and nine names typed give nine files.
+    const QStringList lecroy{"s1.dat", "s2.dat", "e1.txt", "s3.dat", "s4.dat", "e2.txt", "s5.dat", "e3.csv", "s6.dat"};
+    QTest::newRow("LeCroy, exports of every suffix") << 7 << lecroy << 9 << lecroy << lecroy << QStringList();
+    // A name that the type does not list is taken in its place among the others.
+    QTest::newRow("automatic, a name it does not list")
+        << 0 << QStringList{"a.csv", "b.dat", "c.txt"} << 2 << QStringList{"a.csv", "c.txt", "b.dat"}
+        << QStringList{"a.csv", "c.txt", "b.dat"} << QStringList();
+    QTest::newRow("a name that is no file") << 0 << QStringList{"a.csv", "b.csv"} << 2
+                                            << QStringList{"a.csv", "gone.csv", "b.csv"}
+                                            << QStringList{"a.csv", "b.csv"} << QStringList{"gone.csv"};
+}
+
+// Names typed into the dialog's name box, after the folder is listed: every one is
+// a file of the panel, in the order typed, or is named in a message.
+void TestOscilloscopeKit::everyTypedNameIsTakenOrNamed()
+{
+    QFETCH(int, filterIndex);
+    QFETCH(QStringList, onDisk);
+    QFETCH(int, listed);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, refused);
+    TestWorkDir work;
+    for (const QString &name : qAsConst(onDisk))
+        work.write(QStringLiteral("in/") + name, "0;1\n1;2\n");
+    const QString folder = work.filePath(QStringLiteral("in"));
+
+    OscilloscopeKit kit;
+    QStringList shown;
+    DialogScript script;
+    script.add([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        dialog->setDirectory(folder);
+        dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == listed; }, 5000);
+        shown = fileDialogListing(dialog);
+        QStringList quoted;
+        for (const QString &name : qAsConst(typed))
+            quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(quoted.join(QLatin1Char(' ')));
+        static_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    if (!refused.isEmpty())
+        script.messageBox();
+    button(kit, "selectFiles")->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(shown.size(), listed);
+
+    QStringList names;
+    for (const QString &path : qAsConst(kit.files))
+        names.append(QFileInfo(path).fileName());
+    QCOMPARE(names, taken);
+    QCOMPARE(kit.fileType, filterIndex);
+    QCOMPARE(button(kit, "numFilesButton")->text(), QStringLiteral("%1 files").arg(taken.size()));
+    QStringList boxes;
+    if (!refused.isEmpty()) {
+        QStringList paths;
+        for (const QString &name : qAsConst(refused))
+            paths.append(folder + QLatin1Char('/') + name);
+        boxes.append(QStringLiteral("Выбор файлов|Эти файлы не найдены и не добавлены:\n") + paths.join(QLatin1Char('\n')));
+    }
+    QCOMPARE(script.seenBoxes(), boxes);
 }
 
 void TestOscilloscopeKit::filesChosenUnderAFilterSetTheFileType()
