@@ -181,9 +181,6 @@ void TestOscillogramConversion::exportOfTheScopesSuffixesChosenInThePanel()
     script.messageBox();
     c.start();
     QVERIFY(c.waitForRuns(1));
-    // The file layer recognises a LeCroy export by its head under "Авто" only with
-    // the readers' head recognition.
-    QEXPECT_FAIL("automatic, .csv export", "LeCroy head not yet recognised under the automatic type", Abort);
     QCOMPARE(script.seenBoxes(), QStringList());
     const Csdf csdf = readCsdf(out + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".csd"));
     QCOMPARE(csdf.names, QStringLiteral("'\"Ampl\"'"));
