@@ -286,10 +286,13 @@ void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
     const qint64 painted = clock.elapsed();
     const qint64 rise = ResidentMemory::peak() - before;
 
+    // Generous for a machine shared with builds: "## " alone took 6 s and 220 MB
+    // before the notes were bounded, one word several minutes; now about a third of
+    // a second.
 #if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 10000, room = qint64(256) << 20;
+    const qint64 boundMs = 20000, room = qint64(256) << 20;
 #else
-    const qint64 boundMs = 1000, room = qint64(64) << 20;
+    const qint64 boundMs = 2000, room = qint64(64) << 20;
 #endif
     QVERIFY2(ready < boundMs, qPrintable(QString::number(ready)));
     QVERIFY2(painted < 2 * boundMs, qPrintable(QString::number(painted)));

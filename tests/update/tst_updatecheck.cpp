@@ -276,10 +276,13 @@ void TestUpdateCheck::hugeNotesAskAtOnce()
     QCOMPARE(int(checkPatchNote(QStringLiteral("1.1.34"))), int(PatchDeclined));
     const qint64 rise = ResidentMemory::peak() - before;
 
+    // Generous for a machine shared with builds: "## " alone took a minute and 480 MB
+    // before the notes were bounded, one line without a break several minutes; now
+    // about a third of a second.
 #if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 10000, room = qint64(256) << 20;
+    const qint64 boundMs = 20000, room = qint64(256) << 20;
 #else
-    const qint64 boundMs = 1000, room = qint64(64) << 20;
+    const qint64 boundMs = 2000, room = qint64(64) << 20;
 #endif
     QVERIFY2(shownAfter >= 0 && shownAfter < boundMs, qPrintable(QString::number(shownAfter)));
     QVERIFY2(laidOutAfter >= 0 && laidOutAfter < 2 * boundMs, qPrintable(QString::number(laidOutAfter)));
