@@ -2,6 +2,7 @@
 
 #include "data/logcategories.h"
 #include "platform/codepage.h"
+#include "update/patchnotes.h"
 #include "update/syncfetch.h"
 #include "update/updateenvironment.h"
 
@@ -100,7 +101,7 @@ void MainWindow::on_actionCheckHistory_triggered()
     auto *layout = new QGridLayout(window);
     auto *edit = new QTextEdit(window);
     layout->addWidget(edit);
-    edit->setText(decodeUpToNul(fetched.body).trimmed());
+    edit->setText(limitShownNotes(decodeUpToNul(fetched.body).trimmed()));
     window->setWindowTitle(QStringLiteral("История обновлений"));
     window->resize(window->size());
     window->show();

@@ -1,3 +1,4 @@
+#include "residentmemory.h"
 #include "testapp.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
@@ -8,6 +9,7 @@
 #include "update/updateenvironment.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,6 +51,8 @@ private slots:
     void historyShowsTheNotesTrimmed();
     void historyFailuresWarn_data();
     void historyFailuresWarn();
+    void hugeNotesOpenTheHistoryAtOnce_data();
+    void hugeNotesOpenTheHistoryAtOnce();
 
 private:
     void call(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
@@ -237,6 +241,68 @@ void TestAboutWindows::historyFailuresWarn()
     QCOMPARE(titlesAndTexts(seen), QStringList{historyFailure});
     QVERIFY(historyWindows().isEmpty());
     QCOMPARE(server->requested.isEmpty(), kind == QLatin1String("none"));
+}
+
+void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce_data()
+{
+    // Notes files of 4 MiB, the fetch's bound, each a different load.
+    const int size = 4 << 20;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("start");
+    QByteArray onlyCuts = QByteArray("## ").repeated(size / 3 + 1);
+    onlyCuts.truncate(size);
+    QTest::newRow("only \"## \"") << onlyCuts << "## ## ";
+    QByteArray lines = QByteArray("- fix\n").repeated(size / 6);
+    QTest::newRow("short lines") << lines << "- fix\n- fix\n";
+    QTest::newRow("one word") << QByteArray(size, 'x') << "xxx";
+    QByteArray cyrillic = QByteArray("Исправления ").repeated(size / 23);
+    QTest::newRow("two-byte letters") << cyrillic << "Исправления ";
+    QByteArray marks = "x" + QByteArray("\xcc\x81").repeated(64) + " ";
+    QTest::newRow("combining marks") << marks.repeated(size / marks.size()) << "x\u0301";
+    // The edit gives the separators back as line ends.
+    QTest::newRow("paragraph separators") << QByteArray("a\xe2\x80\xa9").repeated(size / 4) << "a\na\n";
+}
+
+void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, start);
+    server->file(notesPath, file);
+    script->add(answerBox(&seen));
+
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    QElapsedTimer clock;
+    clock.start();
+    call("on_actionCheckHistory_triggered");
+    const qint64 ready = clock.elapsed();
+    const QList<QWidget *> windows = historyWindows();
+    QCOMPARE(windows.size(), 1);
+    QTextEdit *edit = windows.first()->findChild<QTextEdit *>();
+    QVERIFY(edit);
+    // Shown, laid out and painted.
+    QVERIFY(QTest::qWaitForWindowExposed(windows.first()));
+    edit->viewport()->repaint();
+    const qint64 painted = clock.elapsed();
+    const qint64 rise = ResidentMemory::peak() - before;
+
+    // Generous for a machine shared with builds: "## " alone took 6 s and 220 MB
+    // before the notes were bounded, one word several minutes; now about a third of
+    // a second.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 20000, room = qint64(256) << 20;
+#else
+    const qint64 boundMs = 2000, room = qint64(64) << 20;
+#endif
+    QVERIFY2(ready < boundMs, qPrintable(QString::number(ready)));
+    QVERIFY2(painted < 2 * boundMs, qPrintable(QString::number(painted)));
+    QVERIFY2(rise < room, qPrintable(QString::number(rise >> 20)));
+    QVERIFY(seen.isEmpty());
+    // The text is cut near 256 KiB and says so on its last line.
+    const QString text = edit->toPlainText();
+    QVERIFY2(text.size() <= 256 * 1024 + 64, qPrintable(QString::number(text.size())));
+    QVERIFY(text.startsWith(start));
+    QVERIFY(text.endsWith(QStringLiteral("\n… (список изменений сокращён)")));
 }
 
 VORANTIX_TEST_MAIN(TestAboutWindows)

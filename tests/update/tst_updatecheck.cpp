@@ -1,3 +1,4 @@
+#include "residentmemory.h"
 #include "testapp.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cerrno>
@@ -46,6 +48,8 @@ private slots:
     void aFolderThatCannotTakeTheUpdateIsNotAsked_data();
     void aFolderThatCannotTakeTheUpdateIsNotAsked();
     void folderProbeMakesAndRemovesAFile();
+    void hugeNotesAskAtOnce_data();
+    void hugeNotesAskAtOnce();
 
 private:
     void checkUpdate(bool flag)
@@ -268,6 +272,75 @@ void TestUpdateCheck::folderProbeMakesAndRemovesAFile()
     QVERIFY(!UpdateEnvironment::folderTakesUpdate(folder + QStringLiteral("/missing"), &why));
     QVERIFY(!why.isEmpty());
     QVERIFY(!UpdateEnvironment::folderTakesUpdate(folder + QStringLiteral("/vorantix")));
+}
+
+void TestUpdateCheck::hugeNotesAskAtOnce_data()
+{
+    // Notes files of 4 MiB, the fetch's bound, each a different load.
+    const int size = 4 << 20;
+    QTest::addColumn<QByteArray>("notesFile");
+    QTest::addColumn<QString>("firstLine");
+    QByteArray onlyCuts = QByteArray("## ").repeated(size / 3 + 1);
+    onlyCuts.truncate(size);
+    QTest::newRow("only \"## \": 1.4 million sections") << onlyCuts << "";
+    QByteArray lines = "## build 1.1.34\n" + QByteArray("- fix\n").repeated(size / 6);
+    lines.truncate(size);
+    QTest::newRow("one section of short lines") << lines << "build 1.1.34";
+    QByteArray word = "## build 1.1.34 " + QByteArray(size, 'x');
+    word.truncate(size);
+    QTest::newRow("one line without a break") << word << "";
+}
+
+void TestUpdateCheck::hugeNotesAskAtOnce()
+{
+    QFETCH(QByteArray, notesFile);
+    QFETCH(QString, firstLine);
+    server->file(notesPath, notesFile);
+    QElapsedTimer clock;
+    qint64 shownAfter = -1, laidOutAfter = -1;
+    const DialogScript::Answer decline = answerBox(&seen, QStringLiteral("Нет"));
+    script->add([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        shownAfter = clock.elapsed();
+        // The user opens the details: they are laid out and painted at once.
+        for (QAbstractButton *b : box->buttons()) {
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                b->click();
+        }
+        if (QTextEdit *details = box->findChild<QTextEdit *>()) {
+            QApplication::processEvents();
+            details->viewport()->repaint();
+            if (details->isVisible())
+                laidOutAfter = clock.elapsed();
+        }
+        return decline(w);
+    });
+
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    clock.start();
+    QCOMPARE(int(checkPatchNote(QStringLiteral("1.1.34"))), int(PatchDeclined));
+    const qint64 rise = ResidentMemory::peak() - before;
+
+    // Generous for a machine shared with builds: "## " alone took a minute and 480 MB
+    // before the notes were bounded, one line without a break several minutes; now
+    // about a third of a second.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 20000, room = qint64(256) << 20;
+#else
+    const qint64 boundMs = 2000, room = qint64(64) << 20;
+#endif
+    QVERIFY2(shownAfter >= 0 && shownAfter < boundMs, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(laidOutAfter >= 0 && laidOutAfter < 2 * boundMs, qPrintable(QString::number(laidOutAfter)));
+    QVERIFY2(rise < room, qPrintable(QString::number(rise >> 20)));
+    // The details are cut near 256 KiB and say so on their last line.
+    QCOMPARE(seen.size(), 1);
+    const QString details = seen.first().detailed;
+    QVERIFY2(details.size() <= 256 * 1024 + 64, qPrintable(QString::number(details.size())));
+    QVERIFY(details.endsWith(QStringLiteral("\n… (список изменений сокращён)")));
+    QVERIFY(details.startsWith(QStringLiteral("\n\n\n") + firstLine));
 }
 
 VORANTIX_TEST_MAIN(TestUpdateCheck)

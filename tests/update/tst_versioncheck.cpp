@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +38,9 @@ private slots:
     void networkErrorTextLeavesOutThePassword();
     void patchNotes_data();
     void patchNotes();
+    void longNotesWithinTheBoundsStayWhole();
+    void shownNotesAreCutAtTheFirstBoundPassed_data();
+    void shownNotesAreCutAtTheFirstBoundPassed();
 
 private:
     QUrl url(const char *path) const { return QUrl(server->base() + QLatin1String(path)); }
@@ -240,6 +244,13 @@ void TestVersionCheck::patchNotes_data()
     QTest::newRow("### also cuts, the # stays behind")
         << "## build 1.1.34\nB\n### Details\nD\n## build 1.1.33\n" << "1.1.33"
         << "\n\n\nbuild 1.1.34\nB\n#\n\n\nDetails\nD\n";
+    QTest::newRow("a million empty sections: cut after the lines' bound")
+        << QString("## ").repeated(1 << 20) << "1.1.33"
+        << QString(shownNotesLines, QLatin1Char('\n')) + QStringLiteral("… (список изменений сокращён)");
+    QTest::newRow("the running build's section after the bound is not looked for")
+        << "## build 1.1.34\n" + QString("- fix\n").repeated(shownNotesLines) + "## build 1.1.33\n" << "1.1.33"
+        << "\n\n\nbuild 1.1.34\n" + QString("- fix\n").repeated(shownNotesLines - 4)
+               + QStringLiteral("… (список изменений сокращён)");
 }
 
 void TestVersionCheck::patchNotes()
@@ -248,6 +259,88 @@ void TestVersionCheck::patchNotes()
     QFETCH(QString, running);
     QFETCH(QString, notes);
     QCOMPARE(collectPatchNotes(file, running), notes);
+}
+
+void TestVersionCheck::longNotesWithinTheBoundsStayWhole()
+{
+    // Years of builds as a publisher writes them: Russian text, "### " parts,
+    // blank lines, CR LF; about 200 KiB are collected, near the bound.
+    QString file = QStringLiteral("# Vorantix\r\nИстория изменений.\r\n\r\n");
+    for (int build = 1400; build >= 1; --build) {
+        file += QStringLiteral("## build 1.1.%1 (%2.03.2024)\r\n").arg(build).arg(build % 28 + 1);
+        file += QStringLiteral("### Исправления\n- Окно истории открывается быстрее; файл «%1.csv» читается.\n")
+                    .arg(build);
+        file += QStringLiteral("- Сохранение вида:\tстолбцы и цвета 🙂 café\n\n");
+    }
+    // The collection as it has always been: a plain scan, the marker for each heading.
+    auto reference = [&file](const QString &running) {
+        QString collected;
+        int start = file.indexOf(QLatin1String("## "));
+        while (start >= 0) {
+            start += 3;
+            const int next = file.indexOf(QLatin1String("## "), start);
+            const QString section = file.mid(start, next < 0 ? -1 : next - start);
+            const QRegularExpression marker(QStringLiteral("(?<![\\w.])build ") + QRegularExpression::escape(running)
+                                                + QStringLiteral("(?![\\w]|\\.\\w)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+            if (marker.match(section.left(section.indexOf(QLatin1Char('\n')))).hasMatch())
+                break;
+            collected += QStringLiteral("\n\n\n") + section;
+            start = next;
+        }
+        return collected;
+    };
+    for (const QString &running : {QStringLiteral("1.1.2"), QStringLiteral("1.1.700"), QStringLiteral("1.1.1399")}) {
+        const QString expected = reference(running);
+        QVERIFY(expected.size() < shownNotesLimit);
+        QCOMPARE(collectPatchNotes(file, running), expected);
+    }
+    const QString longest = reference(QStringLiteral("1.1.2"));
+    QVERIFY2(longest.size() > shownNotesLimit * 3 / 4 && longest.count(QLatin1Char('\n')) > shownNotesLines * 3 / 4,
+             qPrintable(QString::number(longest.size())));
+}
+
+void TestVersionCheck::shownNotesAreCutAtTheFirstBoundPassed_data()
+{
+    const QString cutLine = QStringLiteral("… (список изменений сокращён)");
+    const QString line63 = QString(63, QLatin1Char('a')) + QLatin1Char('\n');
+    const QString full = line63.repeated(shownNotesLimit / 64); // exactly the limit
+    const QString smile = QStringLiteral("🙂");
+    const QString mark(1, QChar(0x0301));
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("characters: at the limit") << full << full;
+    QTest::newRow("characters: one past, after the last whole line") << full + "b" << full + cutLine;
+    QTest::newRow("characters: one line, cut at the limit")
+        << QString("ab ").repeated(shownNotesLimit / 3 + 1) << QString("ab ").repeated(shownNotesLimit / 3) + "a\n" + cutLine;
+    QTest::newRow("characters: a pair across the limit stays whole")
+        << QString(shownNotesLimit - 1, QLatin1Char(' ')) + smile
+        << QString(shownNotesLimit - 1, QLatin1Char(' ')) + "\n" + cutLine;
+    QTest::newRow("lines: at the bound") << QString("a\n").repeated(shownNotesLines)
+                                          << QString("a\n").repeated(shownNotesLines);
+    QTest::newRow("lines: one more")
+        << QString("a\n").repeated(shownNotesLines) + "b" << QString("a\n").repeated(shownNotesLines) + cutLine;
+    QTest::newRow("lines: paragraph separators count")
+        << QString(shownNotesLines + 5, QChar(0x2029)) << QString(shownNotesLines, QChar(0x2029)) + "\n" + cutLine;
+    QTest::newRow("word: at the bound") << "- " + QString(shownNotesWord, 'x') + " ok"
+                                         << "- " + QString(shownNotesWord, 'x') + " ok";
+    QTest::newRow("word: one past")
+        << "- " + QString(shownNotesWord + 1, 'x') + " ok" << "- " + QString(shownNotesWord, 'x') + "\n" + cutLine;
+    QTest::newRow("word: a no-break space joins it")
+        << QString("x\u00a0").repeated(shownNotesWord) << QString("x\u00a0").repeated(shownNotesWord / 2) + "\n" + cutLine;
+    QTest::newRow("word: a pair is one character")
+        << smile.repeated(shownNotesWord + 1) << smile.repeated(shownNotesWord) + "\n" + cutLine;
+    QTest::newRow("marks: at the bound") << "e" + mark.repeated(shownNotesMarks) + " e"
+                                          << "e" + mark.repeated(shownNotesMarks) + " e";
+    QTest::newRow("marks: one past")
+        << "e" + mark.repeated(shownNotesMarks + 1) + " e" << "e" + mark.repeated(shownNotesMarks) + "\n" + cutLine;
+}
+
+void TestVersionCheck::shownNotesAreCutAtTheFirstBoundPassed()
+{
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    QCOMPARE(limitShownNotes(notes), shown);
 }
 
 VORANTIX_TEST_MAIN(TestVersionCheck)
