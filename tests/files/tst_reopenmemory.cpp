@@ -34,7 +34,13 @@ private:
 namespace {
 
 constexpr int columns = 100000;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer unwinds the stack of every allocation; a few reads are enough
+// for its checks, and the bound is not checked there (see below).
+constexpr int reads = 3;
+#else
 constexpr int reads = 20;
+#endif
 // What the memory after the last close may exceed that after the first read by.
 constexpr qint64 bound = qint64(16) << 20;
 
