@@ -57,10 +57,45 @@ SlabPool::~SlabPool()
 {
     while (all) {
         Slab *next = all->nextAll;
-        all->~Slab();
-        std::free(all);
+        freeSlab(all);
         all = next;
     }
+}
+
+// A slab is mapped from the system, not taken from the heap: the allocator counts a
+// large block given back to it as a reason to keep later large blocks in its heap,
+// where they fragment and stay resident over many reopens of a wide log.
+void *SlabPool::mapSlab()
+{
+#if defined(__linux__)
+    // Mapped at twice the size, then trimmed to the aligned slab inside it.
+    const size_t mapped = 2 * slabBytes;
+    void *memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t slab = (begin + slabBytes - 1) & ~(std::uintptr_t(slabBytes) - 1);
+    if (slab > begin)
+        munmap(memory, slab - begin);
+    if (slab + slabBytes < begin + mapped)
+        munmap(reinterpret_cast<void *>(slab + slabBytes), begin + mapped - slab - slabBytes);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void *>(slab), slabBytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(slab);
+#else
+    return std::aligned_alloc(slabBytes, slabBytes);
+#endif
+}
+
+void SlabPool::freeSlab(Slab *slab)
+{
+    slab->~Slab();
+#if defined(__linux__)
+    munmap(slab, slabBytes);
+#else
+    std::free(slab);
+#endif
 }
 
 SlabPool::Slab *SlabPool::newSlab()
@@ -73,12 +108,9 @@ SlabPool::Slab *SlabPool::newSlab()
     if (perSlab == 0)
         throw std::bad_alloc();
     // Aligned to its size, so that a slot finds its slab by masking its address.
-    void *memory = std::aligned_alloc(slabBytes, slabBytes);
+    void *memory = mapSlab();
     if (!memory)
         throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memory, slabBytes, MADV_HUGEPAGE);
-#endif
     Slab *slab = new (memory) Slab;
     slab->nextAll = all;
     if (all)
@@ -154,8 +186,7 @@ void SlabPool::give(void *given)
     }
     unlinkItem(all, slab, &Slab::prevAll, &Slab::nextAll);
     --slabs;
-    slab->~Slab();
-    std::free(slab);
+    freeSlab(slab);
 }
 
 size_t SlabPool::slabCount() const

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <mutex>
 
-// Slots of one size, carved from 2 MiB slabs that ask the system for large pages.
+// Slots of one size, carved from 2 MiB slabs mapped from the system, which are asked
+// for large pages.
 // A wide log makes millions of small records; from the heap each would take its
 // part of fresh 4 KiB pages, and the first touch of a page costs more here than
 // filling the record. A slab goes back to the system when its last slot is given
@@ -34,6 +35,10 @@ public:
 
 private:
     struct Slab;
+    // Aligned to slabBytes, so that a slot finds its slab by masking its address;
+    // nullptr when the system has none.
+    static void *mapSlab();
+    static void freeSlab(Slab *slab);
     Slab *newSlab();
     void openSlab(Slab *slab);
     // In the list of slabs with a free slot.

@@ -1,6 +1,7 @@
 #include "files/binlogreader.h"
 
 #include "files/columnmemory.h"
+#include "files/threadstart.h"
 
 #include <QIODevice>
 
@@ -65,40 +66,67 @@ Decoder decoderFor(bool tms, bool isSigned)
     return isSigned ? &decode<false, true> : &decode<false, false>;
 }
 
-// Decodes `count` words that start at word `first` of the stream into their places.
-void decodeRange(Decoder decoder, const unsigned char *bytes, qint64 first, qint64 count,
-                 const std::vector<double *> &columns)
+// One thread's stretch of a block: `count` words from word `first` of the stream, and
+// the write position of each column at its start.
+struct Stretch
 {
+    const unsigned char *bytes = nullptr;
+    qint64 count = 0;
+    int column = 0;
+    std::vector<double *> out;
+};
+
+// Prepares the stretch of `count` words from word `first`; this allocates, so it is
+// done before any thread starts.
+Stretch stretchAt(const unsigned char *bytes, qint64 first, qint64 count, const std::vector<double *> &columns)
+{
+    Stretch stretch;
     const int n = static_cast<int>(columns.size());
     const qint64 row = first / n;
-    int column = static_cast<int>(first % n);
-    std::vector<double *> out(columns.size());
+    stretch.bytes = bytes;
+    stretch.count = count;
+    stretch.column = static_cast<int>(first % n);
+    stretch.out.resize(columns.size());
     for (int j = 0; j < n; ++j)
-        out[static_cast<size_t>(j)] = columns[static_cast<size_t>(j)] + row + (j < column ? 1 : 0);
-    decoder(bytes, count, out.data(), n, column);
+        stretch.out[static_cast<size_t>(j)] = columns[static_cast<size_t>(j)] + row + (j < stretch.column ? 1 : 0);
+    return stretch;
+}
+
+void decodeStretch(Decoder decoder, Stretch &stretch)
+{
+    decoder(stretch.bytes, stretch.count, stretch.out.data(), static_cast<int>(stretch.out.size()), stretch.column);
 }
 
 // Writing the samples is bound by the memory bandwidth of one core, so a block is
-// shared out among several threads, each taking a stretch of words of its own.
+// shared out among several threads, each taking a stretch of words of its own. The
+// stretches and the thread list are made first: once a helper runs, nothing here
+// allocates. A helper that cannot be started leaves its stretch to this thread.
 void decodeBlock(Decoder decoder, const unsigned char *bytes, qint64 first, qint64 count,
                  const std::vector<double *> &columns, size_t threads)
 {
-    if (threads < 2) {
-        decodeRange(decoder, bytes, first, count, columns);
+    if (count <= 0)
         return;
-    }
+    const qint64 share = threads < 2 ? count : (count + static_cast<qint64>(threads) - 1) / static_cast<qint64>(threads);
+    std::vector<Stretch> stretches;
+    for (qint64 from = 0; from < count; from += share)
+        stretches.push_back(stretchAt(bytes + 2 * from, first + from, qMin(share, count - from), columns));
     std::vector<std::thread> helpers;
-    const qint64 share = (count + static_cast<qint64>(threads) - 1) / static_cast<qint64>(threads);
-    for (qint64 from = share; from < count; from += share) {
-        const qint64 length = qMin(share, count - from);
-        auto part = [=, &columns] { decodeRange(decoder, bytes + 2 * from, first + from, length, columns); };
+    helpers.reserve(stretches.size());
+    std::vector<Stretch *> leftOver;
+    leftOver.reserve(stretches.size());
+    leftOver.push_back(&stretches.front());
+    for (size_t k = 1; k < stretches.size(); ++k) {
+        Stretch *stretch = &stretches[k];
         try {
-            helpers.emplace_back(part);
+            helpers.push_back(ThreadStart::start([decoder, stretch] { decodeStretch(decoder, *stretch); }));
         } catch (const std::system_error &) {
-            part();
+            leftOver.push_back(stretch);
+        } catch (const std::bad_alloc &) {
+            leftOver.push_back(stretch);
         }
     }
-    decodeRange(decoder, bytes, first, qMin(share, count), columns);
+    for (Stretch *stretch : leftOver)
+        decodeStretch(decoder, *stretch);
     for (std::thread &h : helpers)
         h.join();
 }
@@ -139,6 +167,7 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
         return result;
     }
 
+    const QString outOfMemory = QStringLiteral("Недостаточно памяти для чтения файла");
     const size_t threads = threadsFor(rows * n);
     std::vector<double *> out(static_cast<size_t>(n));
     std::vector<char> block;
@@ -156,7 +185,7 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
         block.resize(static_cast<size_t>(qMin(blockSize, words * 2)));
     } catch (const std::bad_alloc &) {
         result.columns.clear();
-        result.error = QStringLiteral("Недостаточно памяти для чтения файла");
+        result.error = outOfMemory;
         return result;
     }
 
@@ -175,7 +204,13 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
             result.error = r < 0 ? device.errorString() : QStringLiteral("Нет данных для чтения");
             return result;
         }
-        decodeBlock(decoder, reinterpret_cast<const unsigned char *>(block.data()), first, got / 2, out, threads);
+        try {
+            decodeBlock(decoder, reinterpret_cast<const unsigned char *>(block.data()), first, got / 2, out, threads);
+        } catch (const std::bad_alloc &) {
+            result.columns.clear();
+            result.error = outOfMemory;
+            return result;
+        }
         first += got / 2;
         left -= got;
     }

@@ -1,10 +1,13 @@
 #include "files/columnmemory.h"
 
+#include "files/threadstart.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -69,9 +72,11 @@ void forBlocks(size_t count, size_t block, size_t threads, const std::function<v
     helpers.reserve(threads - 1);
     try {
         for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(run);
+            helpers.push_back(ThreadStart::start(run));
     } catch (const std::system_error &) {
         // No more threads to be had: the ones running and this one share the rest.
+    } catch (const std::bad_alloc &) {
+        // No memory for another thread: the same.
     }
     run();
     for (std::thread &h : helpers)

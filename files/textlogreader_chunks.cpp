@@ -11,6 +11,7 @@
 #include "files/textlogreader_row.h"
 #include "files/progresspoll.h"
 #include "files/textchunkplan.h"
+#include "files/threadstart.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -263,30 +264,49 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
         bytesDone += unreported;
     };
 
+    // Nothing a worker meets may leave it (its own cell reader may find no memory
+    // either): the read then ends as out of memory once every worker has ended.
+    auto guarded = [&](bool reports) {
+        try {
+            work(reports);
+        } catch (...) {
+            outOfMemory = true;
+            stop = true;
+        }
+    };
+
     std::mutex doneLock;
     std::condition_variable doneSignal;
     size_t running = 0;
     std::vector<std::thread> helpers;
+    // Reserved before the first start: no growth can throw while helpers run.
+    helpers.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t) {
+        {
+            std::lock_guard<std::mutex> guard(doneLock);
+            ++running;
+        }
+        bool started = true;
         try {
-            {
-                std::lock_guard<std::mutex> guard(doneLock);
-                ++running;
-            }
-            helpers.emplace_back([&] {
-                work(false);
+            helpers.push_back(ThreadStart::start([&] {
+                guarded(false);
                 std::lock_guard<std::mutex> guard(doneLock);
                 --running;
                 doneSignal.notify_all();
-            });
+            }));
         } catch (const std::system_error &) {
+            started = false;
+        } catch (const std::bad_alloc &) {
+            started = false;
+        }
+        if (!started) {
             // No further thread to be had: those started and this one share the rest.
             std::lock_guard<std::mutex> guard(doneLock);
             --running;
             break;
         }
     }
-    work(true);
+    guarded(true);
     // The others finish their stretches; progress and Cancel go on meanwhile.
     for (;;) {
         if (!stop && progress && !progress->step(static_cast<double>(bytesDone.load()), size)) {
