@@ -247,12 +247,13 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
 // A header of 20,000 names over 20,000 rows of two cells: 120 KB whose missing
 // cells, filled, are 3.2 GB of samples, read for seconds. Cancel, pressed as the
 // progress dialog shows, ends the read within a second. The sanitizer builds read
-// 4,000 rows (640 MB planned): the same cells per row, an affordable whole.
+// 4,000 rows (640 MB planned): the same cells per row, an affordable whole; their
+// instrumented stores make every run of filled cells several times slower.
 void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr int rows = 4000;
-    constexpr qint64 boundMs = 3000;
+    constexpr qint64 boundMs = 10000;
 #else
     constexpr int rows = 20000;
     constexpr qint64 boundMs = 1000;
