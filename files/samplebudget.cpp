@@ -25,7 +25,17 @@ qint64 SampleBudget::parameterBytes()
 }
 
 SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount)
-    : parameters(parameterCount), rows(rowCount), usable(usableMemoryBytes())
+    : SampleBudget(parameterCount, rowCount, usableMemoryBytes())
+{
+}
+
+SampleBudget SampleBudget::forRows(qint64 rowCount) const
+{
+    return SampleBudget(parameters, rowCount, usable);
+}
+
+SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount, qint64 usableBytes)
+    : parameters(parameterCount), rows(rowCount), usable(usableBytes)
 {
     // In floating point: a hostile header over many rows may plan past 2^63 bytes.
     const double bytes = static_cast<double>(parameters) * (static_cast<double>(rows) * 8 + parameterBytes());

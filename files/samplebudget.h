@@ -16,6 +16,11 @@ public:
 
     SampleBudget(qint64 parameters, qint64 rows);
 
+    // The plan of the same parameters over `rows` rows, against the same usable
+    // memory: a read whose rows are not known beforehand (a pipe) checks it as they
+    // arrive.
+    SampleBudget forRows(qint64 rows) const;
+
     qint64 plannedBytes() const { return planned; }
     // What the machine can give (platform/machinememory); -1 when unknown.
     qint64 usableBytes() const { return usable; }
@@ -25,6 +30,8 @@ public:
     QString refusal() const;
 
 private:
+    SampleBudget(qint64 parameters, qint64 rows, qint64 usable);
+
     qint64 parameters;
     qint64 rows;
     qint64 planned;

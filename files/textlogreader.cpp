@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -41,6 +42,11 @@ void TextLogReader::setChunkBytes(qint64 bytes)
 void TextLogReader::setHeadLimit(int bytes)
 {
     headLimit = qMax(1, bytes);
+}
+
+void TextLogReader::setFillCells(qint64 cells)
+{
+    fillCells = qMax<qint64>(1, cells);
 }
 
 void TextLogReader::setReservationCheck(std::function<void(qint64)> check)
@@ -192,11 +198,23 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     case RowCount::Unknown:
         break;
     }
-    if (result.status == Status::Read)
-        result.status = threads > 1 ? readChunks(device, layout, list.items(), plan, threads, progress, pointCounter,
-                                                 result.deviceError)
-                                    : readRows(device, layout, list.items(), progress, pointCounter,
-                                               result.deviceError);
+    if (result.status == Status::Read && threads > 1) {
+        result.status =
+            readChunks(device, layout, list.items(), plan, threads, progress, pointCounter, result.deviceError);
+    } else if (result.status == Status::Read) {
+        // Rows that could not be counted (a pipe) are held against the same plan as
+        // they arrive.
+        std::optional<SampleBudget> budget;
+        if (counted == RowCount::Unknown)
+            budget.emplace(count, 0);
+        QString message;
+        result.status = readRows(device, layout, list.items(), progress, pointCounter, message,
+                                 budget ? &*budget : nullptr);
+        if (result.status == Status::TooLargeForMemory)
+            result.refusal = message;
+        else
+            result.deviceError = message;
+    }
     pending.clear();
     if (result.status != Status::Read) {
         list.clear();

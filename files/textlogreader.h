@@ -17,6 +17,7 @@ class QIODevice;
 class QTextCodec;
 class LogParam;
 class ProgressPoll;
+class SampleBudget;
 class TextChunkPlan;
 struct ConfigEntry;
 
@@ -116,6 +117,9 @@ public:
     void setChunkBytes(qint64 bytes);
     // Byte bound of the head (tests make it small).
     void setHeadLimit(int bytes);
+    // The cells that short rows leave out after which the row passes bring every
+    // column up to the row (tests make it tiny).
+    void setFillCells(qint64 cells);
     // Called with the number of samples of all columns just before they are reserved;
     // tests throw std::bad_alloc from it to take the out-of-memory road.
     void setReservationCheck(std::function<void(qint64 samples)> check);
@@ -193,6 +197,20 @@ private:
             last[column] = value;
             return value;
         }
+        // `count` cells in a row of the column that are all one value 0 (the cells a
+        // short row leaves out), marked or not: what take() gives each of them.
+        double takeRun(size_t column, qint64 count, bool marked)
+        {
+            if (!marked) {
+                known[column] = 1;
+                last[column] = 0;
+                return 0;
+            }
+            if (known[column])
+                return last[column];
+            leadingMarks[column] += count;
+            return 0;
+        }
     };
 
     // A device whose only line ends are CR is read as if they were LF.
@@ -221,9 +239,17 @@ private:
     RowCount countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan, ProgressPoll *progress,
                        qint64 &rows);
     // The row passes write each parameter's samples into its own column, reserved
-    // (one pass) or sized (the threaded pass) for the counted rows.
+    // (one pass) or sized (the threaded pass) for the counted rows. The cells a short
+    // row leaves out are not written one by one across the columns: each column is
+    // brought up to the row it takes next in one run, and all of them once the rows
+    // since leave out `fillCells` cells, and at the end.
+    //
+    // `budget`, when the rows were not counted (a pipe), is checked as the rows
+    // arrive; once the plan passes it the read stops with TooLargeForMemory and
+    // `message` holds the refusal (else the device's error text on ReadFailed).
     Status readRows(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
-                    ProgressPoll *progress, quint32 &pointCounter, QString &deviceError);
+                    ProgressPoll *progress, quint32 &pointCounter, QString &message,
+                    const SampleBudget *budget = nullptr);
     Status readChunks(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
                       const TextChunkPlan &plan, size_t threads, ProgressPoll *progress, quint32 &pointCounter,
                       QString &deviceError);
@@ -235,18 +261,24 @@ private:
     // Row 0's time sets every parameter's key offset, row 1's their key step.
     void setTimeKey(const QVector<LogParam *> &list, qint64 row, double x, const Layout &layout) const;
     // Converts the parameter cells of one row (line end removed) and hands each value
-    // to store(column, value); `carry` applies the change log's marks, `stamps` (one
-    // list per column) receives date stamps in place of the parameters. A very long
-    // row asks goOn() every `pollCells` cells; false stops it, and the row is not whole.
+    // to store(column, value), after catchUp(column) has brought the column up to the
+    // row; `carry` applies the change log's marks, `stamps` (one list per column)
+    // receives date stamps in place of the parameters. Returns the number of
+    // parameter cells the row holds (the columns after them are left to the caller's
+    // fill), or -1: a very long row asks goOn() every `pollCells` cells, and false
+    // stops it, so that the row is not whole.
     static constexpr int pollCells = 1 << 16;
     // From this many parameters on, their names and columns are made on several
     // threads, in blocks of wideHeadBlock parameters.
     static constexpr int wideHead = 1 << 16;
     static constexpr size_t wideHeadBlock = 4096;
-    template <typename Store, typename Poll>
-    bool parseRow(const char *begin, const char *end, const Layout &layout, const QVector<LogParam *> &list,
-                  bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps, Store &&store,
-                  Poll &&goOn);
+    template <typename CatchUp, typename Store, typename Poll>
+    int parseRow(const char *begin, const char *end, const Layout &layout, const QVector<LogParam *> &list,
+                 bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps, CatchUp &&catchUp,
+                 Store &&store, Poll &&goOn);
+    // What a cell left out by a short row turns into on a change log: it reads as an
+    // empty cell, so whether it marks no change is the same for every such cell.
+    bool missingCellIsMark() const;
     // `stamps`, when given, receives a date cell's time stamp in place of the
     // parameter (a worker thread leaves the shared parameters alone).
     double convertCell(const char *begin, const char *end, LogParam *param, bool firstRow, int &kind,
@@ -260,6 +292,8 @@ private:
     int blockSize = 4 << 20;
     qint64 chunkBytes = qint64(4) << 20;
     int headLimit = defaultHeadLimit;
+    // Some 32 MB of samples: a fill between two polls of the cancel stays short.
+    qint64 fillCells = qint64(1) << 22;
     std::function<void(qint64)> reservationCheck;
     QTextCodec *codec = nullptr;
     QRegularExpression dateExpression;

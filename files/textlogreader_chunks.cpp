@@ -18,6 +18,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -118,6 +119,7 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
                                                 QString &deviceError)
 {
     const bool changeLog = options.logType == TextLogOptions::LogType::Change;
+    const bool missingMarked = changeLog && missingCellIsMark();
     const std::vector<TextChunkPlan::Chunk> &chunks = plan.chunks();
     const int parameters = list.size();
     std::vector<double *> columns;
@@ -143,6 +145,8 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
         TextLogReader cells(options);
         cells.codec = codec;
         std::vector<char> buffer;
+        // Change log: the rows of the stretch each column holds so far.
+        std::vector<qint64> filled;
         qint64 unreported = 0;
         auto report = [&] {
             bytesDone += unreported;
@@ -157,9 +161,28 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
             const TextChunkPlan::Chunk &chunk = chunks[index];
             ChunkOutcome &out = outcomes[index];
             out.stamps.resize(static_cast<size_t>(parameters));
-            if (changeLog)
+            if (changeLog) {
                 out.carry.reset(static_cast<size_t>(parameters), false);
+                filled.assign(static_cast<size_t>(parameters), 0);
+            }
             qint64 row = 0;
+            qint64 missing = 0;
+            // A permanent log's cells left out by short rows are the zeros the
+            // columns were sized with; a change log's repeat what the column holds,
+            // and are written in runs: a column when it takes its next cell, every
+            // column when the rows since leave out `fillCells` cells, and at the end.
+            auto fillColumn = [&](size_t c, qint64 upTo) {
+                const qint64 from = filled[c];
+                if (upTo > from) {
+                    double *first = columns[c] + chunk.firstRow;
+                    std::fill(first + from, first + upTo, out.carry.takeRun(c, upTo - from, missingMarked));
+                    filled[c] = upTo;
+                }
+            };
+            auto fillColumns = [&](qint64 upTo) {
+                for (size_t c = 0; c < filled.size(); ++c)
+                    fillColumn(c, upTo);
+            };
 
             auto parseLine = [&](const char *s, const char *e) -> bool {
                 unreported += e - s + 1;
@@ -175,15 +198,30 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
                 if (global < 2 && !options.generatedAxis)
                     times[global] = rowTime(s, e, layout);
                 // A very long row lets the reporting thread poll the cancel inside it.
-                if (!cells.parseRow(s, e, layout, list, global == 0, changeLog ? &out.carry : nullptr, &out.stamps,
-                                    [&columns, global](size_t c, double value) { columns[c][global] = value; },
-                                    [&] {
-                                        if (reports)
-                                            report();
-                                        return !stop.load();
-                                    }))
+                const int held = cells.parseRow(
+                    s, e, layout, list, global == 0, changeLog ? &out.carry : nullptr, &out.stamps,
+                    [&](size_t c) {
+                        if (changeLog) {
+                            fillColumn(c, row);
+                            filled[c] = row + 1;
+                        }
+                    },
+                    [&columns, global](size_t c, double value) { columns[c][global] = value; },
+                    [&] {
+                        if (reports)
+                            report();
+                        return !stop.load();
+                    });
+                if (held < 0)
                     return false;
                 ++row;
+                if (changeLog) {
+                    missing += parameters - held;
+                    if (missing >= fillCells) {
+                        fillColumns(row);
+                        missing = 0;
+                    }
+                }
                 return true;
             };
 
@@ -246,6 +284,8 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
             }
             if (ok && row != chunk.rows)
                 stale = true;
+            if (ok && row == chunk.rows && changeLog)
+                fillColumns(row);
             return ok && row == chunk.rows;
         };
 

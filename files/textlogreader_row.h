@@ -94,10 +94,10 @@ bool forEachLine(QIODevice &device, qint64 position, size_t blockSize, Line &&li
 
 } // namespace TextLogRow
 
-template <typename Store, typename Poll>
-bool TextLogReader::parseRow(const char *s, const char *e, const Layout &layout, const QVector<LogParam *> &list,
-                             bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps,
-                             Store &&store, Poll &&goOn)
+template <typename CatchUp, typename Store, typename Poll>
+int TextLogReader::parseRow(const char *s, const char *e, const Layout &layout, const QVector<LogParam *> &list,
+                            bool firstRow, ChangeCarry *carry, std::vector<QVector<QDateTime>> *stamps,
+                            CatchUp &&catchUp, Store &&store, Poll &&goOn)
 {
     using TextLogRow::findByte;
     const char delimiter = layout.delimiter;
@@ -111,32 +111,31 @@ bool TextLogReader::parseRow(const char *s, const char *e, const Layout &layout,
         else
             p = cellEnd + 1;
     }
-    for (int i = 0; i < parameters; ++i) {
+    // A row that ends early leaves the rest of the columns to the caller, which
+    // reads them as empty cells.
+    int i = 0;
+    for (; i < parameters && more; ++i) {
         if ((i + 1) % pollCells == 0 && !goOn())
-            return false;
+            return -1;
         const size_t c = static_cast<size_t>(i);
         double value = 0;
         int kind = PlainCell;
-        const char *cellBegin = e;
-        const char *cellEnd = e;
-        // A row that ends early reads as empty cells for the rest of the columns.
-        if (more) {
-            cellBegin = p;
-            cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
-            if (!cellEnd) {
-                cellEnd = findByte(p, e, delimiter);
-                value = convertCell(p, cellEnd, list.at(i), firstRow, kind, stamps ? &(*stamps)[c] : nullptr);
-            }
-            if (cellEnd == e)
-                more = false;
-            else
-                p = cellEnd + 1;
+        const char *cellBegin = p;
+        const char *cellEnd = NumberParse::scanPlain(p, e, delimiter, value);
+        if (!cellEnd) {
+            cellEnd = findByte(p, e, delimiter);
+            value = convertCell(p, cellEnd, list.at(i), firstRow, kind, stamps ? &(*stamps)[c] : nullptr);
         }
+        if (cellEnd == e)
+            more = false;
+        else
+            p = cellEnd + 1;
+        catchUp(c);
         if (carry)
             value = carry->take(c, value, cellIsMark(cellBegin, cellEnd, value, kind));
         store(c, value);
     }
-    return true;
+    return i;
 }
 
 #endif

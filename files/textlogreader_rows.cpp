@@ -1,15 +1,18 @@
 #include "files/textlogreader.h"
 
 #include "data/logparam.h"
+#include "files/columnmemory.h"
 #include "files/numberparse.h"
 #include "files/textlogreader_row.h"
 #include "files/progresspoll.h"
+#include "files/samplebudget.h"
 #include "platform/codepage.h"
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -46,12 +49,19 @@ QString TextLogReader::decode(const char *begin, const char *end) const
     return CodePage::decode(begin, size);
 }
 
+bool TextLogReader::missingCellIsMark() const
+{
+    const char none = 0;
+    return cellIsMark(&none, &none, 0.0, PlainCell);
+}
+
 TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &layout,
                                               const QVector<LogParam *> &list, ProgressPoll *progress,
-                                              quint32 &pointCounter, QString &deviceError)
+                                              quint32 &pointCounter, QString &message, const SampleBudget *budget)
 {
     const double size = static_cast<double>(layout.size);
     const bool changeLog = options.logType == TextLogOptions::LogType::Change;
+    const bool missingMarked = changeLog && missingCellIsMark();
     ChangeCarry carry;
     if (changeLog)
         carry.reset(static_cast<size_t>(list.size()), true);
@@ -61,6 +71,44 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
     columns.reserve(static_cast<size_t>(list.size()));
     for (LogParam *param : list)
         columns.push_back(&param->samples);
+
+    // Brings a column up to `rows` rows: the cells the short rows since its last
+    // sample left out, one run of one value.
+    auto fillColumn = [&](size_t c, qint64 rows) {
+        std::vector<double> &column = *columns[c];
+        const qint64 behind = rows - static_cast<qint64>(column.size());
+        if (behind > 0) {
+            const double value = changeLog ? carry.takeRun(c, behind, missingMarked) : 0.0;
+            column.insert(column.end(), static_cast<size_t>(behind), value);
+        }
+    };
+    // Brings every column up, column by column, in groups of about `fillCells` cells
+    // with a cancel check between them; a large group on several threads, since the
+    // first touch of fresh pages is most of the cost. False when cancelled.
+    auto fillColumns = [&](qint64 rows) -> bool {
+        const size_t count = columns.size();
+        for (size_t first = 0; first < count;) {
+            size_t last = first;
+            qint64 cells = 0;
+            for (; last < count && cells < fillCells; ++last)
+                cells += qMax<qint64>(0, rows - static_cast<qint64>(columns[last]->size()));
+            const size_t threads = cells >= fillCells ? threadsWanted() : 1;
+            const size_t group = last - first;
+            ColumnMemory::forBlocks(group, std::max<size_t>(1, group / (threads * 8)), threads,
+                                    [&fillColumn, first, rows](size_t begin, size_t end) {
+                                        for (size_t c = first + begin; c < first + end; ++c)
+                                            fillColumn(c, rows);
+                                    });
+            first = last;
+            if (first < count && progress && progress->cancelled())
+                return false;
+        }
+        return true;
+    };
+    // Rows that were not counted (a pipe) leave their columns behind until the end:
+    // until the plan of all rows has been held against the memory, the cells they
+    // leave out take none.
+    const bool fillAtEnd = budget != nullptr;
 
     std::vector<char> buffer(static_cast<size_t>(qMax(blockSize, pending.size() - layout.dataOffset + 1)));
     size_t have = static_cast<size_t>(pending.size() - layout.dataOffset);
@@ -77,6 +125,9 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
     TextLogRow::TimeSegment segment;
     bool flatStart = false;
     bool spanning = false;
+    // Cells left out by the rows since every column was last brought up.
+    qint64 missing = 0;
+    Status stopped = Status::Cancelled;
 
     auto processLine = [&](const char *s, const char *e) -> bool {
         if (e > s && e[-1] == '\r')
@@ -86,6 +137,11 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
             return false;
         if (e == s)
             return true;
+        if (budget && !budget->forRows(rowIndex + 1).fits()) {
+            stopped = Status::TooLargeForMemory;
+            message = budget->forRows(rowIndex + 1).refusal();
+            return false;
+        }
         if (rowIndex < 2) {
             const double x = options.generatedAxis ? pointCounter++ : rowTime(s, e, layout);
             setTimeKey(list, rowIndex, x, layout);
@@ -94,11 +150,20 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
         } else if (spanning) {
             spanning = segment.add(rowTime(s, e, layout));
         }
-        if (!parseRow(s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
-                      [&columns](size_t c, double value) { columns[c]->push_back(value); },
-                      [progress] { return !progress || !progress->cancelled(); }))
+        const int held = parseRow(
+            s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
+            [&fillColumn, &rowIndex](size_t c) { fillColumn(c, rowIndex); },
+            [&columns](size_t c, double value) { columns[c]->push_back(value); },
+            [progress] { return !progress || !progress->cancelled(); });
+        if (held < 0)
             return false;
         ++rowIndex;
+        missing += list.size() - held;
+        if (missing >= fillCells && !fillAtEnd) {
+            if (!fillColumns(rowIndex))
+                return false;
+            missing = 0;
+        }
         return true;
     };
 
@@ -109,7 +174,7 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
         if (!nl) {
             if (atEnd) {
                 if (pos < have && !processLine(base + pos, base + have))
-                    return Status::Cancelled;
+                    return stopped;
                 break;
             }
             // Keep the started line and fill the rest of the buffer behind it.
@@ -129,7 +194,7 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
                                          static_cast<qint64>(qMin<size_t>(buffer.size() - have, blockSize)));
             // A failed read is no end of the file: the rows so far are no whole log.
             if (n < 0) {
-                deviceError = device.errorString();
+                message = device.errorString();
                 return Status::ReadFailed;
             }
             if (n == 0)
@@ -139,10 +204,12 @@ TextLogReader::Status TextLogReader::readRows(QIODevice &device, const Layout &l
             continue;
         }
         if (!processLine(base + pos, nl))
-            return Status::Cancelled;
+            return stopped;
         pos = static_cast<size_t>(nl - base) + 1;
         searched = pos;
     }
+    if (!fillColumns(rowIndex))
+        return Status::Cancelled;
     if (flatStart) {
         for (LogParam *param : list)
             param->keyStep = segment.step() * layout.keyFactor;

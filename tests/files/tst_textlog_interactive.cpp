@@ -3,7 +3,9 @@
 #include "files/advopensettingsdlg.h"
 #include "files/fileoperations.h"
 
+#include "cancelonshow.h"
 #include "dialogscript.h"
+#include "scaninputs.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -79,6 +81,7 @@ private slots:
     void rejectedOptionsCancel();
     void progressCancelLeavesNothing_data();
     void progressCancelLeavesNothing();
+    void cancelEndsAReadOfShortRowsAtOnce();
     void optionsDialogIsKeptUntilTheNextRead();
     void lecroyQuestion_data();
     void lecroyQuestion();
@@ -239,6 +242,36 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
     // Every thread of the read has ended with it.
     QCOMPARE(threadsRunning(), threadsBefore);
+}
+
+// A header of 20,000 names over 20,000 rows of two cells: 120 KB whose missing
+// cells, filled, are 3.2 GB of samples, read for seconds. Cancel, pressed as the
+// progress dialog shows, ends the read within a second. The sanitizer builds read
+// 4,000 rows (640 MB planned): the same cells per row, an affordable whole; their
+// instrumented stores make every run of filled cells several times slower.
+void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int rows = 4000;
+    constexpr qint64 boundMs = 10000;
+#else
+    constexpr int rows = 20000;
+    constexpr qint64 boundMs = 1000;
+#endif
+    TestWorkDir dir;
+    const QString path = dir.write(QStringLiteral("short_rows.csv"), ScanInputs::namesOverShortRows(20000, rows));
+    FileOperations::setProgressDelay(0);
+    FileOperations files;
+    DialogScript script;
+    script.accept();
+    CancelOnShow cancel;
+    QVERIFY(!files.open(path, 2));
+    const qint64 afterPress = cancel.sincePress.elapsed();
+    QVERIFY(cancel.cancelled);
+    QVERIFY2(afterPress < boundMs, qPrintable(QStringLiteral("%1 ms").arg(afterPress)));
+    QVERIFY(!files.params);
+    QVERIFY(!files.cancelRequested);
+    QVERIFY(script.seenBoxes().isEmpty());
 }
 
 void TestTextLogInteractive::optionsDialogIsKeptUntilTheNextRead()

@@ -1,19 +1,22 @@
 // The text reader's plan of memory: a small file whose header names many columns
 // over many short rows plans for far more samples than the machine holds (the
 // missing cells are filled). It is refused after the row count, before anything per
-// column is allocated, with a text that names the parameters and rows.
+// column is allocated, with a text that names the parameters and rows. Through a
+// pipe, whose rows cannot be counted first, the same plan is held as they arrive.
 #include "data/logparam.h"
 #include "files/progresspoll.h"
 #include "files/samplebudget.h"
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
+#include "fifowriter.h"
 #include "residentmemory.h"
 #include "scaninputs.h"
 #include "testapp.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -30,6 +33,7 @@ private slots:
     }
 
     void headerOfAMillionColumnsOverShortRowsIsRefused();
+    void throughAPipeTheSamePlanIsRefusedAsRowsArrive();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
 };
@@ -98,6 +102,53 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
                                    .arg(columns)
                                    .arg(rows)));
     QCOMPARE(message, SampleBudget(columns, rows).refusal());
+}
+
+// The same 160 GB plan through a FIFO: no size and no row count beforehand, so the
+// plan is held against the memory as the rows arrive, and refused once it passes it,
+// in the words of the regular file's refusal and with what was taken let go.
+void TestTextLogMemory::throughAPipeTheSamePlanIsRefusedAsRowsArrive()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int columns = 50000;
+    constexpr int rows = 400000;
+#else
+    constexpr int columns = 1000000;
+    constexpr int rows = 20000;
+#endif
+    FifoWriter writer(ScanInputs::namesOverShortRows(columns, rows));
+    QVERIFY(writer.isValid());
+    QFile pipe(writer.path());
+    QVERIFY(pipe.open(QIODevice::ReadOnly));
+    QVERIFY(pipe.isSequential());
+
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    ProgressPoll progress([] { return false; }, [](int) {});
+    TextLogReader reader;
+    quint32 counter = 0;
+    TextLogReader::Result result = reader.read(pipe, nullptr, &progress, counter);
+    const qint64 rise = ResidentMemory::peak() - before;
+    pipe.close();
+
+    QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
+    QVERIFY(result.params.isEmpty());
+    // The parameters are made before the rows, which a pipe cannot count first; the
+    // cells the rows leave out take nothing before the plan of all of them fits.
+    // Before, the read went on filling until the machine ran out of memory.
+    const qint64 bound = 2 * columns * SampleBudget::parameterBytes() + (qint64(64) << 20);
+    QVERIFY2(rise < bound, qPrintable(QStringLiteral("%1 MB").arg(rise >> 20)));
+    const QString message = textLogMessage(result);
+    const QString prefix =
+        QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк ").arg(columns);
+    QVERIFY2(message.startsWith(prefix), qPrintable(message));
+    // It names the rows read when the plan passed the memory: one row fewer fits.
+    const qint64 rowsRead = message.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    QVERIFY(rowsRead > 0 && rowsRead <= rows);
+    const SampleBudget plan(columns, rowsRead);
+    QCOMPARE(message, plan.refusal());
+    QVERIFY(!plan.fits());
+    QVERIFY(SampleBudget(columns, rowsRead - 1).fits());
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.
