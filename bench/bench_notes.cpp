@@ -5,6 +5,7 @@
 // the time until the question is shown, until its details are laid out and painted,
 // and until the history window's text is painted.
 #include "benchregistry.h"
+#include "firstpaint.h"
 #include "residentmemory.h"
 #include "testhttpserver.h"
 
@@ -41,21 +42,6 @@ QByteArray hostileNotes()
     return notes;
 }
 
-// Quits the event loop at the first paint of a watched widget.
-class PaintSeen : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    bool seen = false;
-};
-
 double ms(const QElapsedTimer &clock)
 {
     return clock.nsecsElapsed() / 1e6;
@@ -79,7 +65,7 @@ int runNotesChild(const QStringList &args)
         // The box is seen once it runs modally; its details are then opened and
         // painted before it is declined.
         QTimer poll;
-        PaintSeen detailsPaint;
+        FirstPaint detailsPaint;
         poll.callOnTimeout([&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || shown >= 0)
@@ -114,7 +100,7 @@ int runNotesChild(const QStringList &args)
     } else {
         std::unique_ptr<MainWindow> window(new MainWindow);
         Settings::instance()->setValue(Settings::UpdateServer, server.base());
-        PaintSeen editPaint;
+        FirstPaint editPaint;
         QTimer watch;
         watch.callOnTimeout([&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {

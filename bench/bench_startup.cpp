@@ -4,6 +4,7 @@
 // bench (same executable, same application object), alternately; the medians are
 // reported. Under X when DISPLAY is set (xvfb-run), else offscreen.
 #include "benchregistry.h"
+#include "firstpaint.h"
 
 #include "platform/qttranslations.h"
 #include "plot/mainwindow.h"
@@ -32,21 +33,6 @@ namespace {
 
 constexpr int runs = 7;
 
-// Ends the event loop once the window's first paint has been handled.
-class FirstFrame : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    bool seen = false;
-};
-
 // One start: "program" builds the main window as main() does, "bare" a QMainWindow.
 int runStartupChild(const QStringList &args)
 {
@@ -61,7 +47,7 @@ int runStartupChild(const QStringList &args)
         window.reset(new QMainWindow);
         window->resize(1600, 900);
     }
-    FirstFrame frame;
+    FirstPaint frame;
     window->installEventFilter(&frame);
     window->show();
     QTimer::singleShot(30000, QCoreApplication::instance(), &QCoreApplication::quit);

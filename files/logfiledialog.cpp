@@ -56,13 +56,3 @@ QString getLogFileName(const QString &caption, const QString &start, int &filter
     filterIndex = logFilterIndex(chosen);
     return path;
 }
-
-QStringList getLogFileNames(const QString &caption, const QString &start, int &filterIndex)
-{
-    QString chosen;
-    const QStringList paths = QFileDialog::getOpenFileNames(nullptr, caption, start,
-                                                            logFileDialogFilters().join(QStringLiteral(";;")),
-                                                            &chosen, dialogOptions);
-    filterIndex = logFilterIndex(chosen);
-    return paths;
-}

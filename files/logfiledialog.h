@@ -27,7 +27,4 @@ int logFilterIndex(const QString &chosenFilter);
 // (empty when cancelled) and the index of the chosen filter in `filterIndex`.
 QString getLogFileName(const QString &caption, const QString &start, int &filterIndex);
 
-// The same for several files.
-QStringList getLogFileNames(const QString &caption, const QString &start, int &filterIndex);
-
 #endif

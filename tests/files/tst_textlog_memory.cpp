@@ -58,21 +58,22 @@ TextLogReader::Result readBytes(const QByteArray &bytes)
     return reader.read(buffer, nullptr, &progress, counter);
 }
 
-} // namespace
-
 // 1,000,000 names over 20,000 rows "1;2": about 9 MB that plan for 160 GB of samples.
 // The sanitizer builds unwind the stack of every allocation, and a million names
 // then take minutes; they plan the same 160 GB from 50,000 names over 400,000 rows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int wideColumns = 50000;
+constexpr int wideRows = 400000;
+#else
+constexpr int wideColumns = 1000000;
+constexpr int wideRows = 20000;
+#endif
+
+} // namespace
+
 void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int columns = 50000;
-    constexpr int rows = 400000;
-#else
-    constexpr int columns = 1000000;
-    constexpr int rows = 20000;
-#endif
-    const QByteArray bytes = ScanInputs::namesOverShortRows(columns, rows);
+    const QByteArray bytes = ScanInputs::namesOverShortRows(wideColumns, wideRows);
 
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
@@ -99,9 +100,9 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
     QVERIFY(result.params.isEmpty());
     const QString message = textLogMessage(result);
     QVERIFY(message.startsWith(QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2")
-                                   .arg(columns)
-                                   .arg(rows)));
-    QCOMPARE(message, SampleBudget(columns, rows).refusal());
+                                   .arg(wideColumns)
+                                   .arg(wideRows)));
+    QCOMPARE(message, SampleBudget(wideColumns, wideRows).refusal());
 }
 
 // The same 160 GB plan through a FIFO: no size and no row count beforehand, so the
@@ -109,14 +110,7 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 // in the words of the regular file's refusal and with what was taken let go.
 void TestTextLogMemory::throughAPipeTheSamePlanIsRefusedAsRowsArrive()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int columns = 50000;
-    constexpr int rows = 400000;
-#else
-    constexpr int columns = 1000000;
-    constexpr int rows = 20000;
-#endif
-    FifoWriter writer(ScanInputs::namesOverShortRows(columns, rows));
+    FifoWriter writer(ScanInputs::namesOverShortRows(wideColumns, wideRows));
     QVERIFY(writer.isValid());
     QFile pipe(writer.path());
     QVERIFY(pipe.open(QIODevice::ReadOnly));
@@ -136,19 +130,19 @@ void TestTextLogMemory::throughAPipeTheSamePlanIsRefusedAsRowsArrive()
     // The parameters are made before the rows, which a pipe cannot count first; the
     // cells the rows leave out take nothing before the plan of all of them fits.
     // Before, the read went on filling until the machine ran out of memory.
-    const qint64 bound = 2 * columns * SampleBudget::parameterBytes() + (qint64(64) << 20);
+    const qint64 bound = 2 * wideColumns * SampleBudget::parameterBytes() + (qint64(64) << 20);
     QVERIFY2(rise < bound, qPrintable(QStringLiteral("%1 MB").arg(rise >> 20)));
     const QString message = textLogMessage(result);
     const QString prefix =
-        QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк ").arg(columns);
+        QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк ").arg(wideColumns);
     QVERIFY2(message.startsWith(prefix), qPrintable(message));
     // It names the rows read when the plan passed the memory: one row fewer fits.
     const qint64 rowsRead = message.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
-    QVERIFY(rowsRead > 0 && rowsRead <= rows);
-    const SampleBudget plan(columns, rowsRead);
+    QVERIFY(rowsRead > 0 && rowsRead <= wideRows);
+    const SampleBudget plan(wideColumns, rowsRead);
     QCOMPARE(message, plan.refusal());
     QVERIFY(!plan.fits());
-    QVERIFY(SampleBudget(columns, rowsRead - 1).fits());
+    QVERIFY(SampleBudget(wideColumns, rowsRead - 1).fits());
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.
