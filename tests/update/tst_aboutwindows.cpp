@@ -289,14 +289,9 @@ void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
     // Generous for a machine shared with builds: "## " alone took 6 s and 220 MB
     // before the notes were bounded, one word several minutes; now about a third of
     // a second.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 20000, room = qint64(256) << 20;
-#else
-    const qint64 boundMs = 2000, room = qint64(64) << 20;
-#endif
-    QVERIFY2(ready < boundMs, qPrintable(QString::number(ready)));
-    QVERIFY2(painted < 2 * boundMs, qPrintable(QString::number(painted)));
-    QVERIFY2(rise < room, qPrintable(QString::number(rise >> 20)));
+    QVERIFY2(ready < hugeNotesBoundMs, qPrintable(QString::number(ready)));
+    QVERIFY2(painted < 2 * hugeNotesBoundMs, qPrintable(QString::number(painted)));
+    QVERIFY2(rise < hugeNotesRoom, qPrintable(QString::number(rise >> 20)));
     QVERIFY(seen.isEmpty());
     // The text is cut near 256 KiB and says so on its last line.
     const QString text = edit->toPlainText();

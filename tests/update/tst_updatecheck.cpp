@@ -327,14 +327,9 @@ void TestUpdateCheck::hugeNotesAskAtOnce()
     // Generous for a machine shared with builds: "## " alone took a minute and 480 MB
     // before the notes were bounded, one line without a break several minutes; now
     // about a third of a second.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 20000, room = qint64(256) << 20;
-#else
-    const qint64 boundMs = 2000, room = qint64(64) << 20;
-#endif
-    QVERIFY2(shownAfter >= 0 && shownAfter < boundMs, qPrintable(QString::number(shownAfter)));
-    QVERIFY2(laidOutAfter >= 0 && laidOutAfter < 2 * boundMs, qPrintable(QString::number(laidOutAfter)));
-    QVERIFY2(rise < room, qPrintable(QString::number(rise >> 20)));
+    QVERIFY2(shownAfter >= 0 && shownAfter < hugeNotesBoundMs, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(laidOutAfter >= 0 && laidOutAfter < 2 * hugeNotesBoundMs, qPrintable(QString::number(laidOutAfter)));
+    QVERIFY2(rise < hugeNotesRoom, qPrintable(QString::number(rise >> 20)));
     // The details are cut near 256 KiB and say so on their last line.
     QCOMPARE(seen.size(), 1);
     const QString details = seen.first().detailed;

@@ -122,6 +122,17 @@ const QByteArray executable = "/all_public/Quillenbrook/raw/branch/master/Vorant
 const QByteArray signature = executable + ".sig";
 } // namespace UpdatePaths
 
+// Bounds of the tests on 4 MiB of change notes, generous for a machine shared with
+// builds and wider under the sanitizers: the time until the notes are shown (twice
+// it until they are painted) and the rise of the peak resident memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 hugeNotesBoundMs = 20000;
+constexpr qint64 hugeNotesRoom = qint64(256) << 20;
+#else
+constexpr qint64 hugeNotesBoundMs = 2000;
+constexpr qint64 hugeNotesRoom = qint64(64) << 20;
+#endif
+
 // The name the program fetches its update by, which the signature names.
 const QString updateFileName = QStringLiteral("VorantixS_64");
 
