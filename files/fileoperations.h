@@ -39,7 +39,7 @@ public:
     QString readPermanentLog(QFile &file, const QString &format);
     QString readChangeLog(QFile &file, const QString &format, AdvOpenSettingsDlg *dialog);
 
-    // LeCroy channel merge (lecroymerge.cpp). Codes: 0 written, 251 a row without a time and a value (nothing written; `failure` names the file and the line), 252 cancelled (flag cleared, nothing written; readText ends with "Отмена"), 253 input unreadable, 254 output not created or written, 255 no inputs.
+    // LeCroy channel merge (lecroymerge.cpp). Codes: 0 written, 250 an input opens as a LeCroy export without its column line (nothing written; `failure` names the file), 251 a row without a time and a value (nothing written; `failure` names the file and the line), 252 cancelled (flag cleared, nothing written; readText ends with "Отмена"), 253 input unreadable, 254 output not created or written, 255 no inputs.
     int mergeLecroy(const QStringList &inputs, QString &outputPath, QString *failure = nullptr);
 
     // Binary logs (binlog.cpp)

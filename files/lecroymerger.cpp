@@ -1,7 +1,6 @@
 #include "files/lecroymerger.h"
 #include "data/logcategories.h"
 
-#include "files/csvscan.h"
 #include "files/numberparse.h"
 #include "files/progresspoll.h"
 #include "files/textlogreader.h"
@@ -29,112 +28,128 @@ const QRegularExpression &channelPattern()
     return pattern;
 }
 
-// One line of an input in the files' code page, without its line end. A failed
-// read is no end of the file: it sets `failed`, since atEnd stays false after it.
-// So does a line longer than the text reader's head may be: an input without line
-// feeds is no channel file and is not read whole into memory.
-QString readLine(QFile &file, bool &failed)
+// Drops the line end (LF, CR LF or CR) from a line read with any line end.
+void chopLineEnd(QByteArray &bytes)
 {
-    QByteArray bytes;
-    const LineRead read = readBoundedLine(file, bytes, TextLogReader::defaultHeadLimit);
-    if (read == LineRead::Failed || read == LineRead::TooLong) {
-        if (read == LineRead::TooLong)
-            qCDebug(lcFiles) << "Слишком длинная строка в файле:" << file.fileName();
-        failed = true;
-        return QString();
-    }
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    return CodePage::decode(bytes);
 }
 
-// Passes over the block of an input that is a LeCroy export, its column line
-// included, and returns the bytes passed over (`lines` the lines). Any other input,
-// or an export whose column line is not found within the bound, stays at its start (0).
-qint64 passExportHeader(QFile &file, bool &failed, qint64 &lines)
+// One line of an input, without its line end: LF, CR LF or a CR alone ends it, as
+// the text reader ends the lines of a file saved with CRs only. A failed read is no
+// end of the file: it sets `failed`, since atEnd stays false after it. So does a
+// line longer than the text reader's head may be: an input without line ends is no
+// channel file and is not read whole into memory.
+QByteArray readLine(QFile &file, bool &failed)
 {
+    QByteArray bytes;
+    const LineRead read = readBoundedLine(file, bytes, TextLogReader::defaultHeadLimit, LineEnds::AnyLineEnd);
+    if (read == LineRead::Failed || read == LineRead::TooLong) {
+        if (read == LineRead::TooLong)
+            qCDebug(lcFiles) << "Слишком длинная строка в файле:" << file.fileName();
+        failed = true;
+        return QByteArray();
+    }
+    chopLineEnd(bytes);
+    return bytes;
+}
+
+enum class Block { None, Passed, NoColumnLine, Failed };
+
+// Passes over the block of an input that is a LeCroy export, its column line
+// included (`bytes` and `lines` what it took). Any other input stays at its start.
+// An export whose column line does not come within the bound cannot be read by its
+// rules: NoColumnLine.
+Block passExportHeader(QFile &file, qint64 &bytes, qint64 &lines)
+{
+    bytes = 0;
     lines = 0;
     const QByteArray start = file.peek(9);
     if (!isExportTitle(start.constData(), start.constData() + start.size()))
-        return 0;
-    qint64 taken = 0;
+        return Block::None;
     QByteArray line;
     for (;;) {
-        const LineRead read = readBoundedLine(file, line, exportHeaderLimit - taken);
-        if (read == LineRead::Failed) {
-            failed = true;
-            return 0;
-        }
+        const LineRead read = readBoundedLine(file, line, exportHeaderLimit - bytes, LineEnds::AnyLineEnd);
+        if (read == LineRead::Failed)
+            return Block::Failed;
         // The end of the input, or a line past what is left of the bound.
         if (read != LineRead::Line)
-            break;
-        const bool title = taken == 0;
-        taken += line.size();
+            return Block::NoColumnLine;
+        const bool title = bytes == 0;
+        bytes += line.size();
         ++lines;
-        if (!title && line.endsWith('\n') && isExportColumnLine(line.constData(), line.constData() + line.size() - 1))
-            return taken;
+        const bool ended = line.endsWith('\n') || line.endsWith('\r');
+        chopLineEnd(line);
+        if (!title && ended && isExportColumnLine(line.constData(), line.constData() + line.size()))
+            return Block::Passed;
     }
-    lines = 0;
-    if (!file.seek(0))
-        failed = true;
-    return 0;
 }
 
-// The separator of an input's rows, as the text reader finds a log's delimiter: from
-// the last three of its first lines (those in its first megabyte). A blank when none
-// is found; the blank form keeps its own rule (splitLine).
-QChar rowSeparator(QFile &file)
+// Whether the input's rows are in the blank form, from the first of its lines (in
+// its first megabyte) that holds a separator: the lines that hold none are then rows
+// of an empty time and value, as they always were in that form; in the other forms
+// an empty line is passed over, as the text reader passes it. An input without such
+// a line is in the blank form.
+bool isBlankForm(QFile &file)
 {
-    constexpr qint64 sample = 1 << 20;
-    QByteArray bytes = file.peek(sample);
-    // A line cut by the sample's end does not count.
-    if (bytes.size() == sample && bytes.contains('\n'))
-        bytes.truncate(bytes.lastIndexOf('\n') + 1);
-    const QStringList lines = decodeLines(bytes, scanLineLimit);
-    const int n = lines.size();
-    int c1 = 0, c2 = 0, c3 = 0;
-    const QString d1 = detectDelimiter(n >= 1 ? lines.at(n - 1) : QString(), c1);
-    const QString d2 = detectDelimiter(n >= 2 ? lines.at(n - 2) : QString(), c2);
-    const QString d3 = detectDelimiter(n >= 3 ? lines.at(n - 3) : QString(), c3);
-    const QString chosen = c1 > c2 ? d1 : c2 > c3 ? d2 : c3 > 0 ? d3 : QString();
-    return chosen.isEmpty() ? QLatin1Char(' ') : chosen.at(0);
+    const QByteArray bytes = file.peek(1 << 20);
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    while (p < end) {
+        const char *lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        // A line cut by the sample's end does not count.
+        if (lineEnd == end && bytes.size() == (1 << 20))
+            break;
+        const char separator = rowSeparator(p, lineEnd);
+        if (separator)
+            return separator == ' ';
+        p = lineEnd + 1;
+    }
+    return true;
 }
 
-// One input of the merge, with the separator of its rows and its line number.
+// One input of the merge, with the form of its rows and its line number.
 struct Input
 {
     std::unique_ptr<QFile> file;
-    QChar separator = QLatin1Char(' ');
+    bool blankForm = true;
     qint64 line = 0;
 };
 
 enum class Row { Taken, End, Failed, NoNumbers };
 
-// The next row of an input: its time and value. Blank-separated rows are split at
-// every single blank, any line a row. Rows at any other separator are split at it,
-// empty lines passed over as the text reader passes them, and each row must hold a
-// time and a value that read as numbers.
+// The next row of an input: its time and value, split at the row's separator.
+// Blank-form rows are split at every single blank, and a line without a separator
+// in a blank-form input is a row of an empty time and value. Rows at a tab, ';' or
+// ',' must hold a time and a value that read as numbers (a decimal comma as the text
+// reader takes it); empty lines of the other forms are passed over.
 Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
 {
     for (;;) {
         if (input.file->atEnd())
             return Row::End;
         bool failed = false;
-        const QString line = readLine(*input.file, failed);
+        const QByteArray raw = readLine(*input.file, failed);
         if (failed)
             return Row::Failed;
         ++input.line;
+        const QString line = CodePage::decode(raw);
         if (bytes)
             *bytes += line.size() + 2;
-        if (input.separator == QLatin1Char(' ')) {
+        const char separator = rowSeparator(raw.constData(), raw.constData() + raw.size());
+        if (separator == ' ' || (!separator && input.blankForm)) {
             splitLine(line, time, value);
             return Row::Taken;
         }
         if (line.isEmpty())
             continue;
-        const QVector<QStringRef> cells = line.splitRef(input.separator, Qt::KeepEmptyParts);
+        QVector<QStringRef> cells;
+        if (separator)
+            cells = line.splitRef(QLatin1Char(separator), Qt::KeepEmptyParts);
         bool timeIsNumber = false;
         bool valueIsNumber = false;
         if (cells.size() >= 2) {
@@ -153,12 +168,28 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
 
 } // namespace
 
+char rowSeparator(const char *begin, const char *end)
+{
+    for (const char separator : {'\t', ' ', ';', ','}) {
+        if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
+            return separator;
+    }
+    return 0;
+}
+
 bool isExportTitle(const char *begin, const char *end)
 {
     static const char bom[] = "\xef\xbb\xbf";
     if (end - begin >= 3 && std::memcmp(begin, bom, 3) == 0)
         begin += 3;
     return end - begin >= 6 && std::memcmp(begin, "LECROY", 6) == 0;
+}
+
+QString exportWithoutColumnLineText(const QString &path)
+{
+    return QStringLiteral("Файл \"%1\" начинается как экспорт осциллографа LeCroy, но в нём нет строки "
+                          "столбцов \"Time Ampl\" перед данными: по правилам экспорта он не читается.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool isExportColumnLine(const char *begin, const char *end)
@@ -244,16 +275,23 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
             qCDebug(lcFiles) << "Не удалось открыть файл для чтения:" << path;
             return InputNotOpened;
         }
-        bool headerFailed = false;
         Input input;
-        const qint64 passed = passExportHeader(*file, headerFailed, input.line);
-        if (headerFailed) {
+        qint64 passed = 0;
+        const Block block = passExportHeader(*file, passed, input.line);
+        if (block == Block::Failed) {
             qCDebug(lcFiles) << "Не удалось прочитать файл:" << path << file->errorString();
             return InputNotOpened;
         }
+        if (block == Block::NoColumnLine) {
+            const QString text = exportWithoutColumnLineText(path);
+            qCDebug(lcFiles) << text;
+            if (hooks.failure)
+                *hooks.failure = text;
+            return ExportWithoutColumnLine;
+        }
         if (i == 0)
             firstPassed = passed;
-        input.separator = rowSeparator(*file);
+        input.blankForm = isBlankForm(*file);
         input.file = std::move(file);
         files.push_back(std::move(input));
     }

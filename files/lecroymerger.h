@@ -18,7 +18,8 @@ namespace LecroyMerger {
 
 enum Code {
     Written = 0,          // the output was written and committed
-    RowWithoutNumbers = 251, // a tab- or comma-form row holds no time and value (nothing written)
+    ExportWithoutColumnLine = 250, // an input opens as a LeCroy export but has no column line (nothing written)
+    RowWithoutNumbers = 251, // a tab-, ';'- or comma-form row holds no time and value (nothing written)
     Cancelled = 252,      // cancelled: the partial output was discarded, nothing written
     InputNotOpened = 253, // an input cannot be opened or read (no output left behind)
     OutputNotCreated = 254, // the output cannot be created, written or committed
@@ -36,8 +37,8 @@ struct Hooks
     // Makes the file object an input is read through (not yet opened); a plain QFile
     // when empty. Tests hand in files whose reads fail part-way.
     std::function<std::unique_ptr<QFile>(const QString &path)> inputFile;
-    // Receives the user's text of a RowWithoutNumbers end, naming the file and the
-    // line. May be null.
+    // Receives the user's text of a RowWithoutNumbers or ExportWithoutColumnLine end,
+    // naming the file (and the line). May be null.
     QString *failure = nullptr;
 };
 
@@ -63,19 +64,30 @@ QString outputPathFor(const QStringList &inputs);
 bool isExportTitle(const char *begin, const char *end);
 bool isExportColumnLine(const char *begin, const char *end);
 // Bytes the block may take at most, title and column line included; an export
-// whose column line comes later is read as it stands.
+// whose column line does not come within them is refused, as one without it is.
 constexpr int exportHeaderLimit = 16 << 20;
+// The user's text for a file that opens with the title line but has no column line
+// (within the bound), naming the file.
+QString exportWithoutColumnLineText(const QString &path);
 
 // Time and value of one input line (split at every single blank, empty parts kept;
 // both empty when there are fewer than two parts).
 void splitLine(const QString &line, QString *time, QString *value);
 
+// The separator of one row of a channel file (its bytes, without the line end): a
+// tab when the row holds one, else a blank, else ';', else ','; 0 when it holds none.
+// A decimal comma, often as frequent as the separator or more, never outweighs it.
+char rowSeparator(const char *begin, const char *end);
+
 // The merge. Each input that is a LeCroy export has its block up to and including
 // the column line passed over, so that its rows are merged as those of a plain
-// channel file. Each input's rows are split at the separator they use, found as the
-// text reader finds a log's delimiter: blank-form rows by splitLine, as ever; rows
-// at a tab, comma or semicolon must each give a time and a value that read as
-// numbers (empty lines aside), else the merge ends as RowWithoutNumbers. The output path is stored in outputPath before any file is opened
+// channel file; an export without its column line ends the merge as
+// ExportWithoutColumnLine. A line ends at LF, CR LF or CR. Each row is split at its separator
+// (rowSeparator): blank-form rows by splitLine, as ever, and in a blank-form input
+// (its first row with a separator has a blank) a line without one is a row of an
+// empty time and value; rows at a tab, ';' or ',' must each give a time and a value
+// that read as numbers (empty lines aside), else the merge ends as
+// RowWithoutNumbers. The output path is stored in outputPath before any file is opened
 // (so it is set for every code but NoInputs). Inputs are opened before the output
 // is created; the output goes through a QSaveFile, committed only when complete, so
 // no partial or empty output is left behind on any failure or cancel. A read error

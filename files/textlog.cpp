@@ -20,10 +20,11 @@
 namespace {
 
 // Offers to merge the sibling channel files of a LeCroy channel file. Returns the
-// empty text to go on reading `file` (switched to the merged file when merged),
-// otherwise the result of the read.
-QString offerLecroyMerge(FileOperations &files, QFile &file)
+// empty text to go on reading `file` (switched to the merged file when merged, and
+// `switched` then set), otherwise the result of the read.
+QString offerLecroyMerge(FileOperations &files, QFile &file, bool &switched)
 {
+    switched = false;
     QString channel;
     if (!LecroyMerger::matchChannelFile(QFileInfo(file.fileName()).fileName(), &channel, nullptr))
         return QString();
@@ -60,6 +61,7 @@ QString offerLecroyMerge(FileOperations &files, QFile &file)
         qCDebug(lcFiles) << "Не удалось открыть файл:" << file.fileName();
         return file.errorString();
     }
+    switched = true;
     QMessageBox::information(nullptr, QStringLiteral("Успех"),
                              QStringLiteral("Файл ") + merged + QStringLiteral(" успешно создан."), QMessageBox::Ok);
     return QString();
@@ -98,8 +100,9 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
 {
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
+    bool merged = false;
     if (format == QLatin1String("lecroy")) {
-        const QString outcome = offerLecroyMerge(files, file);
+        const QString outcome = offerLecroyMerge(files, file, merged);
         if (!outcome.isEmpty()) {
             file.close();
             return outcome;
@@ -117,6 +120,11 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
         readOptions.scopeLayout = TextLogOptions::ScopeLayout::LeCroy;
     else if (options.keysInSeconds)
         readOptions.scopeLayout = TextLogOptions::ScopeLayout::Tek;
+    // The merged file's cells are at ';' by its making. The decimal commas copied
+    // from the channels, one to a cell and so one more than the ';' of a row, must
+    // not decide its delimiter.
+    if (merged)
+        readOptions.delimiter = ';';
     TextLogReader reader(readOptions);
     TextLogReader::Result result = reader.read(file, files.configEntries, &progress, files.pointCounter);
     dialog.reset();

@@ -54,12 +54,46 @@ QString fileTooLargeText(qint64 limit)
     return QStringLiteral("Файл слишком большой: больше %1 МБ").arg(limit >> 20);
 }
 
-LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit)
+namespace {
+
+// Where the line in [begin, end) ends, past its line end; `ended` false when no line
+// end is in the bytes. A CR that closes full bytes may have its LF after them: the
+// line is then taken up to the CR, and the next look starts at it.
+qint64 lineLength(const char *begin, qint64 size, bool full, LineEnds ends, bool &ended)
+{
+    ended = false;
+    if (ends == LineEnds::LineFeed) {
+        const char *feed = static_cast<const char *>(std::memchr(begin, '\n', static_cast<size_t>(size)));
+        ended = feed != nullptr;
+        return feed ? feed - begin + 1 : size;
+    }
+    for (qint64 i = 0; i < size; ++i) {
+        if (begin[i] == '\n') {
+            ended = true;
+            return i + 1;
+        }
+        if (begin[i] == '\r') {
+            if (i + 1 < size) {
+                ended = true;
+                return begin[i + 1] == '\n' ? i + 2 : i + 1;
+            }
+            if (full)
+                return i;
+            ended = true;
+            return i + 1;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit, LineEnds ends)
 {
     line.clear();
     char chunk[16 * 1024];
     for (;;) {
-        // Looked at first and taken up to the line feed: the device is left at the
+        // Looked at first and taken up to the line end: the device is left at the
         // next line, and the search is one pass over the bytes.
         const qint64 n = device.peek(chunk, sizeof chunk);
         // peek gives -1 (or 0) at the end of the data as on an error: only the
@@ -69,8 +103,8 @@ LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit)
                 return LineRead::Failed;
             return line.isEmpty() ? LineRead::End : LineRead::Line;
         }
-        const char *feed = static_cast<const char *>(std::memchr(chunk, '\n', static_cast<size_t>(n)));
-        const qint64 take = feed ? feed - chunk + 1 : n;
+        bool ended = false;
+        const qint64 take = lineLength(chunk, n, n == qint64(sizeof chunk), ends, ended);
         if (line.size() + take > limit) {
             line.clear();
             return LineRead::TooLong;
@@ -78,7 +112,7 @@ LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit)
         if (device.read(chunk, take) != take)
             return LineRead::Failed;
         line.append(chunk, static_cast<int>(take));
-        if (feed)
+        if (ended)
             return LineRead::Line;
     }
 }

@@ -24,15 +24,17 @@ bool readWholeDevice(QIODevice &device, QByteArray &bytes, qint64 limit, QString
 // The reason given for a file of more than `limit` bytes.
 QString fileTooLargeText(qint64 limit);
 
-// One line of an open device, line feed included, that may take at most `limit`
+// One line of an open device, its line end included, that may take at most `limit`
 // bytes: a longer one is not read whole (a file without line feeds would otherwise
-// be held in memory at once).
+// be held in memory at once). A line ends at a line feed, or with AnyLineEnd also at
+// CR LF and at a CR alone, as older tools end lines.
+enum class LineEnds { LineFeed, AnyLineEnd };
 enum class LineRead {
     Line,    // `line` holds the next line (the last one may lack its line feed)
     End,     // no more data
     Failed,  // a read error: the device's errorString says what happened
     TooLong  // the line passes the bound; the device is left inside it
 };
-LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit);
+LineRead readBoundedLine(QIODevice &device, QByteArray &line, qint64 limit, LineEnds ends = LineEnds::LineFeed);
 
 #endif

@@ -112,6 +112,7 @@ private slots:
     void readerErrorShownInBox();
     void lecroyDetectionOnlyForLecroyFormat();
     void lecroyMergeCancelledEndsWithoutBox();
+    void lecroyMergeReadsMergedFile_data();
     void lecroyMergeReadsMergedFile();
     void lecroyMergeOfRowWithoutNumbersNamesFileAndLine();
     void optionsDialogCancelShowsNothing();
@@ -516,10 +517,40 @@ void TestFileOperations::lecroyMergeOfRowWithoutNumbersNamesFileAndLine()
     QVERIFY(!QFile::exists(work->filePath(QStringLiteral("scope/ALL_run.dat"))));
 }
 
+void TestFileOperations::lecroyMergeReadsMergedFile_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("merged");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<double>("keyOffset");
+    QTest::addColumn<double>("keyStep");
+    QTest::newRow("blank form") << fixtureBytes(QStringLiteral("lecroy_C1run.dat"))
+                                << fixtureBytes(QStringLiteral("lecroy_C2run.dat"))
+                                << QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;8\r\n") << QVector<double>{1.5, 2.5, 7, 8}
+                                << 0.0 << 1.0;
+    // Decimal commas are copied as they are, and the merged file read with them.
+    const QByteArray decimalCommas("TIME;C1;C2\r\n1,5E-6;0,25;7,1\r\n2,5E-6;0,5;7,2\r\n");
+    QTest::newRow("blank form, decimal commas")
+        << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n") << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n") << decimalCommas
+        << QVector<double>{0.25, 0.5, 7.1, 7.2} << 1.5e-6 << 1e-6;
+    QTest::newRow("tab form, decimal commas")
+        << QByteArray("1,5E-6\t0,25\r\n2,5E-6\t0,5\r\n") << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n")
+        << decimalCommas << QVector<double>{0.25, 0.5, 7.1, 7.2} << 1.5e-6 << 1e-6;
+    // CR line ends, as each channel file alone is read.
+    QTest::newRow("CR line ends") << QByteArray("0 1\r1 2\r2 3\r3 4\r4 5\r") << QByteArray("0 6\r1 7\r2 8\r3 9\r4 10\r")
+                                  << QByteArray("TIME;C1;C2\r\n0;1;6\r\n1;2;7\r\n2;3;8\r\n3;4;9\r\n4;5;10\r\n")
+                                  << QVector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << 0.0 << 1.0;
+}
+
+// The open merges the channels on OK and reads the merged file in their place.
 void TestFileOperations::lecroyMergeReadsMergedFile()
 {
-    const QString c1 = work->write(QStringLiteral("scope/C1run.dat"), fixtureBytes(QStringLiteral("lecroy_C1run.dat")));
-    work->write(QStringLiteral("scope/C2run.dat"), fixtureBytes(QStringLiteral("lecroy_C2run.dat")));
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QVector<double>, values);
+    const QString c1 = work->write(QStringLiteral("scope/C1run.dat"), first);
+    work->write(QStringLiteral("scope/C2run.dat"), second);
     const QString merged = QDir(work->path()).filePath(QStringLiteral("scope/ALL_run.dat"));
     FileOperations ops;
     QSignalSpy status(&ops, &FileOperations::newStatus);
@@ -528,8 +559,14 @@ void TestFileOperations::lecroyMergeReadsMergedFile()
     QVERIFY(ops.open(c1, 7));
     QCOMPARE(script.seenBoxes().size(), 2);
     QCOMPARE(script.seenBoxes().at(1), QStringLiteral("Успех|Файл %1 успешно создан.").arg(merged));
-    QCOMPARE(TestWorkDir::read(merged), QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;8\r\n"));
+    QTEST(TestWorkDir::read(merged), "merged");
     QCOMPARE(names(ops.params), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
+    QVector<double> read;
+    for (const LogParam *p : *ops.params)
+        read += QVector<double>(p->samples.begin(), p->samples.end());
+    QCOMPARE(read, values);
+    QTEST(ops.params->first()->keyOffset, "keyOffset");
+    QTEST(ops.params->first()->keyStep, "keyStep");
     // The status names the path as passed, not the merged file.
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Файл открыт: ") + c1);

@@ -4,6 +4,8 @@
 #include "files/fileoperations.h"
 #include "files/lecroymerger.h"
 #include "files/progresspoll.h"
+#include "files/textlogreader.h"
+#include "data/logparam.h"
 
 #include "testapp.h"
 #include "testworkdir.h"
@@ -69,12 +71,21 @@ private slots:
     void shorterFurtherInputGivesEmptyValue();
     void longerFurtherInputIsCut();
     void twoBlanksGiveEmptyValue();
-    void tabIsNoSeparator();
+    void tabRowIsSplitAtItsTab();
     void valuesCopiedAsText();
     void channelsOneAndThree();
     void exportsMergeAsTheirRows();
     void otherFormsMergeAsTheBlankForm_data();
     void otherFormsMergeAsTheBlankForm();
+    void rowSeparator_data();
+    void rowSeparator();
+    void decimalCommasMergeAsText_data();
+    void decimalCommasMergeAsText();
+    void blankFormMergesAsItsOldSplit_data();
+    void blankFormMergesAsItsOldSplit();
+    void everyLineEndEndsALine_data();
+    void everyLineEndEndsALine();
+    void exportWithoutColumnLineIsRefused();
     void rowWithoutNumbersFailsWithoutOutput_data();
     void rowWithoutNumbersFailsWithoutOutput();
     void firstNameNotMatching();
@@ -249,6 +260,196 @@ void TestLecroyMerge::otherFormsMergeAsTheBlankForm()
     QCOMPARE(TestWorkDir::read(fromOther), TestWorkDir::read(fromBlank));
 }
 
+void TestLecroyMerge::rowSeparator_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<char>("separator");
+    QTest::newRow("blank") << QByteArray("0 1.5") << ' ';
+    QTest::newRow("blank, decimal commas outnumbering it") << QByteArray("1,5E-6 0,25") << ' ';
+    QTest::newRow("tab, a decimal comma as frequent") << QByteArray("0\t0,25") << '\t';
+    QTest::newRow("tab before a blank") << QByteArray("0 1\t2") << '\t';
+    QTest::newRow("';', decimal commas") << QByteArray("1,5E-6;0,25") << ';';
+    QTest::newRow("comma") << QByteArray("0,25") << ',';
+    QTest::newRow("one cell") << QByteArray("5") << '\0';
+    QTest::newRow("empty") << QByteArray() << '\0';
+}
+
+void TestLecroyMerge::rowSeparator()
+{
+    QFETCH(QByteArray, row);
+    QTEST(LecroyMerger::rowSeparator(row.constData(), row.constData() + row.size()), "separator");
+}
+
+void TestLecroyMerge::decimalCommasMergeAsText_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("merged");
+    const QByteArray rows("TIME;C1;C2\r\n1,5E-6;0,25;7,1\r\n2,5E-6;0,5;7,2\r\n");
+    QTest::newRow("blank form") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
+                                << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n") << rows;
+    QTest::newRow("tab form") << QByteArray("1,5E-6\t0,25\r\n2,5E-6\t0,5\r\n")
+                              << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows;
+    QTest::newRow("';' form") << QByteArray("1,5E-6;0,25\r\n2,5E-6;0,5\r\n")
+                              << QByteArray("1,5E-6;7,1\r\n2,5E-6;7,2\r\n") << rows;
+    QTest::newRow("tab form, one comma each") << QByteArray("0\t0,25\r\n1\t0,5\r\n")
+                                              << QByteArray("0\t7,1\r\n1\t7,2\r\n")
+                                              << QByteArray("TIME;C1;C2\r\n0;0,25;7,1\r\n1;0,5;7,2\r\n");
+    QTest::newRow("blank and tab forms together") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
+                                                  << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows;
+}
+
+// Decimal commas are copied as they are.
+void TestLecroyMerge::decimalCommasMergeAsText()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    const QStringList inputs{work->write(QStringLiteral("scope/C1dc.dat"), first),
+                             work->write(QStringLiteral("scope/C2dc.dat"), second)};
+    QString out;
+    QCOMPARE(LecroyMerger::merge(inputs, out), 0);
+    QTEST(TestWorkDir::read(out), "merged");
+}
+
+namespace {
+
+// The merge of blank-form inputs as it always was: every line, up to its line feed
+// and without a CR before it, split at every single blank; the first input's time
+// and value, then the further inputs' values, the rows as long as the first input
+// has lines.
+QByteArray oldSplit(const QList<QByteArray> &inputs)
+{
+    QVector<QList<QByteArray>> lines;
+    for (const QByteArray &input : inputs) {
+        QList<QByteArray> split = input.split('\n');
+        if (split.last().isEmpty())
+            split.removeLast();
+        for (QByteArray &line : split) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
+        lines << split;
+    }
+    QByteArray out("TIME;C1;C2\r\n");
+    for (int k = 0; k < lines.first().size(); ++k) {
+        for (int i = 0; i < lines.size(); ++i) {
+            QString time;
+            QString value;
+            LecroyMerger::splitLine(QString::fromLatin1(lines[i].value(k)), &time, &value);
+            out += i == 0 ? time.toLatin1() + ';' + value.toLatin1() : ';' + value.toLatin1();
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+void TestLecroyMerge::blankFormMergesAsItsOldSplit_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("decimal commas") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
+                                    << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n");
+    QTest::newRow("empty lines and a one-cell line")
+        << QByteArray("\r\n0 1,5\r\n\r\n5\r\n1 2,5\r\n\r\n") << QByteArray("0 7\r\n\r\n1 8\r\n");
+    QTest::newRow("two blanks, a leading and a trailing one")
+        << QByteArray("0  1,5\r\n 2,5\r\n3,5 \r\n4 4,5 x\r\n") << QByteArray("0 7\r\n1 8\r\n2 9\r\n3 10\r\n");
+    QTest::newRow("';' and ',' inside blank rows") << QByteArray("0 1;5\r\n1,0 2,5,0\r\n")
+                                                   << QByteArray("0 7;1\r\n1 8,2\r\n");
+    QTest::newRow("further input shorter, LF only, no last line end")
+        << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n");
+}
+
+// Every blank-form input merges to the bytes its old split gave.
+void TestLecroyMerge::blankFormMergesAsItsOldSplit()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    const QStringList inputs{work->write(QStringLiteral("scope/C1old.dat"), first),
+                             work->write(QStringLiteral("scope/C2old.dat"), second)};
+    QString out;
+    QCOMPARE(LecroyMerger::merge(inputs, out), 0);
+    QCOMPARE(TestWorkDir::read(out), oldSplit({first, second}));
+}
+
+void TestLecroyMerge::everyLineEndEndsALine_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("rows");
+    const QByteArray channel1("0 1,5\n1 2,5\n2 3,5\n3 4,5\n4 5,5\n");
+    const QByteArray channel2("0 7\n1 8\n2 9\n3 10\n4 11\n");
+    const QByteArray export1 = TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_space.dat")));
+    const QByteArray export2 =
+        TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_space_ch2.dat")));
+    for (const char *end : {"\r", "\r\n", "\n"}) {
+        const QByteArray e(end);
+        const char *name = e == "\r" ? "CR" : e == "\n" ? "LF" : "CR LF";
+        QTest::addRow("channel files, %s", name)
+            << QByteArray(channel1).replace("\n", e) << QByteArray(channel2).replace("\n", e) << 5;
+        QTest::addRow("tab channel files, %s", name) << QByteArray(channel1).replace("\n", e).replace(' ', '\t')
+                                                     << QByteArray(channel2).replace("\n", e).replace(' ', '\t') << 5;
+        QTest::addRow("exports, %s", name)
+            << QByteArray(export1).replace("\r\n", e) << QByteArray(export2).replace("\r\n", e) << 4;
+    }
+    QTest::newRow("a CR and a CR LF input together")
+        << QByteArray(channel1).replace("\n", "\r") << QByteArray(channel2).replace("\n", "\r\n") << 5;
+}
+
+// Channel files and exports with LF, CR LF or CR line ends merge into the rows that
+// their LF form gives, and the text reader reads them all.
+void TestLecroyMerge::everyLineEndEndsALine()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, rows);
+    const QByteArray lf1 = QByteArray(first).replace("\r\n", "\n").replace('\r', '\n');
+    const QByteArray lf2 = QByteArray(second).replace("\r\n", "\n").replace('\r', '\n');
+    const QStringList inputs{work->write(QStringLiteral("ends/C1e.dat"), first),
+                             work->write(QStringLiteral("ends/C2e.dat"), second)};
+    const QStringList lfInputs{work->write(QStringLiteral("lf/C1e.dat"), lf1), work->write(QStringLiteral("lf/C2e.dat"), lf2)};
+    QString out;
+    QString lfOut;
+    QCOMPARE(LecroyMerger::merge(inputs, out), 0);
+    QCOMPARE(LecroyMerger::merge(lfInputs, lfOut), 0);
+    const QByteArray merged = TestWorkDir::read(out);
+    QCOMPARE(merged, TestWorkDir::read(lfOut));
+    QCOMPARE(merged.count("\r\n"), rows + 1);
+
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TextLogReader reader;
+    quint32 counter = 0;
+    const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
+    QCOMPARE(int(result.status), int(TextLogReader::Status::Read));
+    QCOMPARE(result.params.size(), 2);
+    QCOMPARE(result.params.at(0)->nSamples(), rows);
+    QCOMPARE(result.params.at(1)->nSamples(), rows);
+}
+
+// A channel file that opens as a LeCroy export but lost its column line is not merged
+// as rows: its block would be taken for them.
+void TestLecroyMerge::exportWithoutColumnLineIsRefused()
+{
+    for (const char *form : {"space", "tab", "comma"}) {
+        QByteArray bytes =
+            TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_%1.dat").arg(form)));
+        const int column = bytes.indexOf("\nTime") + 1;
+        QVERIFY(column > 0);
+        bytes.remove(column, bytes.indexOf('\n', column) + 1 - column);
+        const QStringList inputs{channel(QStringLiteral("lecroy_C1run.dat"), QStringLiteral("C1run.dat")),
+                                 work->write(QStringLiteral("scope/C2run.dat"), bytes)};
+        FileOperations ops;
+        QString out;
+        QString failure;
+        QCOMPARE(ops.mergeLecroy(inputs, out, &failure), int(LecroyMerger::ExportWithoutColumnLine));
+        QCOMPARE(failure, LecroyMerger::exportWithoutColumnLineText(inputs.at(1)));
+        QVERIFY(failure.contains(QDir::toNativeSeparators(inputs.at(1))));
+        QVERIFY(!QFile::exists(out));
+    }
+}
+
 void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput_data()
 {
     QTest::addColumn<QByteArray>("first");
@@ -316,13 +517,14 @@ void TestLecroyMerge::twoBlanksGiveEmptyValue()
     QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;;7\r\n1;2.5;8\r\n"));
 }
 
-void TestLecroyMerge::tabIsNoSeparator()
+// A row that holds a tab is split at it, whatever the other rows use.
+void TestLecroyMerge::tabRowIsSplitAtItsTab()
 {
     const QString c1 = channel(QStringLiteral("lecroy_C1tab.dat"), QStringLiteral("C1run.dat"));
     const QString c2 = channel(QStringLiteral("lecroy_C2run.dat"), QStringLiteral("C2run.dat"));
     QString out;
     QCOMPARE(LecroyMerger::merge({c1, c2}, out), 0);
-    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n;;7\r\n1;2.5;8\r\n"));
+    QCOMPARE(TestWorkDir::read(out), QByteArray("TIME;C1;C2\r\n0;1.5;7\r\n1;2.5;8\r\n"));
 }
 
 void TestLecroyMerge::valuesCopiedAsText()
