@@ -15,8 +15,8 @@ namespace OpenDispatch {
 
 namespace {
 
-const char tekFirstCell[] = "Record Length";
-constexpr int tekFirstCellSize = sizeof tekFirstCell - 1;
+const char tdsFirstLabel[] = "Record Length";
+constexpr int tdsFirstLabelSize = sizeof tdsFirstLabel - 1;
 const char lecroyTitle[] = "LECROY";
 constexpr int lecroyTitleSize = sizeof lecroyTitle - 1;
 
@@ -33,18 +33,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The first line's first cell, up to its comma, is "Record Length" (blanks aside).
-bool isTekFirstLine(const char *begin, const char *end)
-{
-    begin = pastBom(begin, end);
-    const char *comma = std::find(begin, end, ',');
-    while (begin < comma && isBlank(*begin))
-        ++begin;
-    while (comma > begin && isBlank(comma[-1]))
-        --comma;
-    return comma - begin == tekFirstCellSize && std::memcmp(begin, tekFirstCell, tekFirstCellSize) == 0;
-}
-
 // The start of a first line not yet read whole can still begin either layout.
 bool mayBeScope(const char *begin, const char *end)
 {
@@ -54,8 +42,8 @@ bool mayBeScope(const char *begin, const char *end)
         return true;
     while (begin < end && isBlank(*begin))
         ++begin;
-    const int tek = static_cast<int>(std::min<qint64>(end - begin, tekFirstCellSize));
-    return std::memcmp(begin, tekFirstCell, static_cast<size_t>(tek)) == 0;
+    const int tds = static_cast<int>(std::min<qint64>(end - begin, tdsFirstLabelSize));
+    return std::memcmp(begin, tdsFirstLabel, static_cast<size_t>(tds)) == 0;
 }
 
 const char *lineEnd(const char *from, const char *end)
@@ -67,48 +55,56 @@ const char *lineEnd(const char *from, const char *end)
     return nullptr;
 }
 
-// The head, line by line (LF, CR LF or CR ends a line): the first line decides a
-// TDS file and whether the file can be an export; an export's column line must come
-// within the bound of its block. Almost every file is decided by its first block.
+// The head's first two lines (LF, CR LF or CR ends a line, the end of the file the
+// last): a LeCroy export is known by its title, a TDS file by the labels of both
+// lines. Almost every file is decided by its first block; the bytes are searched
+// for line ends once, from where the search stopped before.
 Scope scan(QIODevice &device)
 {
     QByteArray bytes;
-    int lineStart = 0;
-    int scanned = 0;
     std::vector<char> block(16 << 10);
+    int searched = 0;
+    int firstEnd = -1;
+    int secondStart = -1;
+    bool atEnd = false;
     for (;;) {
         const char *data = bytes.constData();
-        const char *end = data + bytes.size();
-        const char *nl = lineEnd(data + scanned, end);
-        if (!nl) {
-            if (lineStart == 0 && !mayBeScope(data, end))
-                return Scope::None;
-            if (bytes.size() >= LecroyMerger::exportHeaderLimit)
-                return Scope::None;
-            const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
-            if (n > 0) {
-                scanned = bytes.size();
-                bytes.append(block.data(), static_cast<int>(n));
-                continue;
-            }
-            // The end of the file (or a failed read) ends the last line.
-            nl = end;
-        }
-        const char *line = data + lineStart;
-        if (lineStart == 0) {
-            if (isTekFirstLine(line, nl))
-                return Scope::Tek;
-            if (!LecroyMerger::isExportTitle(line, nl))
-                return Scope::None;
-        } else if (LecroyMerger::isExportColumnLine(line, nl)) {
+        const int size = bytes.size();
+        if (LecroyMerger::isExportTitle(data, data + size))
             return Scope::LeCroy;
+        const int begin = static_cast<int>(pastBom(data, data + size) - data);
+        if (firstEnd < 0) {
+            const char *found = lineEnd(data + std::max(searched, begin), data + size);
+            searched = found ? static_cast<int>(found - data) : size;
+            if (found || atEnd)
+                firstEnd = searched;
+            if (!mayBeScope(data, data + searched))
+                return Scope::None;
         }
-        if (nl == end)
+        // The second line starts past the first one's LF, CR LF or CR.
+        if (firstEnd >= 0 && secondStart < 0 && (firstEnd + 1 < size || atEnd)) {
+            secondStart = std::min(firstEnd + 1, size);
+            if (secondStart < size && data[firstEnd] == '\r' && data[secondStart] == '\n')
+                ++secondStart;
+            searched = secondStart;
+        }
+        if (secondStart >= 0) {
+            const char *found = lineEnd(data + searched, data + size);
+            searched = found ? static_cast<int>(found - data) : size;
+            if (found || atEnd) {
+                const QString first = QString::fromLatin1(data + begin, firstEnd - begin);
+                const QString second = QString::fromLatin1(data + secondStart, searched - secondStart);
+                return isTdsHead(first, second) ? Scope::Tek : Scope::None;
+            }
+        }
+        if (atEnd || size >= LecroyMerger::exportHeaderLimit)
             return Scope::None;
-        lineStart = static_cast<int>(nl - data) + 1;
-        scanned = lineStart;
-        if (lineStart >= LecroyMerger::exportHeaderLimit)
-            return Scope::None;
+        const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
+        // The end of the file, or a failed read, ends the last line.
+        if (n <= 0)
+            atEnd = true;
+        else
+            bytes.append(block.data(), static_cast<int>(n));
     }
 }
 
@@ -142,6 +138,12 @@ Scope scopeOf(QIODevice &device)
     else if (!device.isSequential())
         device.seek(0);
     return scope;
+}
+
+bool isTdsHead(const QString &firstLine, const QString &secondLine)
+{
+    const auto label = [](const QString &line) { return line.left(line.indexOf(QLatin1Char(','))).trimmed(); };
+    return label(firstLine) == QLatin1String(tdsFirstLabel) && label(secondLine) == QLatin1String("Sample Interval");
 }
 
 int readIndex(int filterIndex, const QString &suffix, QIODevice &device)

@@ -21,10 +21,16 @@ enum Index {
 };
 
 // The two oscilloscope layouts known by their head, whatever filter was chosen: a
-// Tektronix TDS/TBS 6-column file, whose first cell is "Record Length", and a
-// LeCroy ASCII export, whose first line begins "LECROY" and whose header block
-// ends in its "Time<sep>Ampl" column line.
+// Tektronix TDS/TBS 6-column file, by the labels of its first two lines (isTdsHead),
+// and a LeCroy ASCII export, by its title line, which begins "LECROY". A file known
+// as either is read by that oscilloscope's rules or refused, never by the generic
+// rule of a delimited log.
 enum class Scope { None, LeCroy, Tek };
+
+// The labels in column A of a TDS/TBS file's first two lines, as its rules read
+// them: "Record Length" and "Sample Interval" (blanks around them aside). The lines
+// are given without their line ends (and the first without a byte-order mark).
+bool isTdsHead(const QString &firstLine, const QString &secondLine);
 
 // The layout of the device's head. The device is read from its start (it is opened
 // read-only when it is not open, and then closed again); a device that cannot be

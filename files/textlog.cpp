@@ -69,8 +69,9 @@ QString offerLecroyMerge(FileOperations &files, QFile &file, bool &switched)
 
 } // namespace
 
-QString textLogMessage(const TextLogReader::Result &result)
+QString textLogMessage(const TextLogReader::Result &result, const QString &path)
 {
+    const QString file = QDir::toNativeSeparators(path);
     switch (result.status) {
     case TextLogReader::Status::Read:
         return QString();
@@ -92,6 +93,14 @@ QString textLogMessage(const TextLogReader::Result &result)
         return QStringLiteral("Формат данных не распознан");
     case TextLogReader::Status::NoParameterColumn:
         return QStringLiteral("Указанный диапазон не найден");
+    case TextLogReader::Status::NoColumnLine:
+        return LecroyMerger::exportWithoutColumnLineText(path);
+    case TextLogReader::Status::NotTdsRow:
+        return QStringLiteral("Файл \"%1\" начинается как осциллограмма Tektronix TDS, но строка %2 в нём не по её "
+                              "правилам: в строке должны быть пять или шесть ячеек через запятую (шестая пустая), "
+                              "время в столбце D и значение в столбце E.")
+            .arg(file)
+            .arg(result.line);
     }
     return QString();
 }
@@ -134,7 +143,7 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
         return textLogMessage(result);
     }
     if (result.status != TextLogReader::Status::Read)
-        return textLogMessage(result);
+        return textLogMessage(result, file.fileName());
 
     files.clearData();
     files.params = result.params.release();

@@ -12,8 +12,9 @@ class FileOperations;
 // change-log readers: opening the file, the LeCroy channel question and merge, the
 // progress dialog and cancel, the new list in the file layer and "LAST_FILE".
 // The user's text for a reader's result: the empty text when read, "Отмена" when
-// cancelled, the device's error text, or the message of the refusal.
-QString textLogMessage(const TextLogReader::Result &result);
+// cancelled, the device's error text, or the message of the refusal (those of an
+// oscilloscope file and of its times name the file at `path`).
+QString textLogMessage(const TextLogReader::Result &result, const QString &path = QString());
 
 QString readTextLogFile(FileOperations &files, QFile &file, const QString &format, const TextLogOptions &options);
 

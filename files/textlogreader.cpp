@@ -117,6 +117,8 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
         result.status = findDataStart(head, layout);
     if (result.status == Status::Read && !tekColumns)
         result.status = takeLayout(layout);
+    if (result.status == Status::Read && tekColumns)
+        result.status = checkTdsRows(device, layout, progress, result.line, result.deviceError);
     if (result.status != Status::Read) {
         pending.clear();
         return result;

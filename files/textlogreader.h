@@ -83,7 +83,9 @@ public:
         NoDelimiter,       // none of the candidates in the detection lines
         NoDataLine,        // no data line in the head at any threshold
         OneHeaderCell,     // the header line holds no delimiter
-        NoParameterColumn  // nothing after the leading columns
+        NoParameterColumn, // nothing after the leading columns
+        NoColumnLine,      // a LeCroy export (by its title) without its column line
+        NotTdsRow          // a line of a TDS file is none of its rows (`line` says which)
     };
 
     struct Result
@@ -92,6 +94,8 @@ public:
         QString deviceError;
         // The user's text of a TooLargeForMemory refusal: parameters, rows, memory.
         QString refusal;
+        // The line (from 1, the file's first) a NotTdsRow refusal is about.
+        qint64 line = 0;
         // The parameters when the status is Read, else empty.
         ParamList params;
     };
@@ -225,10 +229,15 @@ private:
     // The head analysis, step by step.
     Status readHead(QIODevice &device, Head &head, Layout &layout, QString &deviceError);
     // The oscilloscope layouts (textlogreader_scope.cpp). A LeCroy export's bytes up to
-    // its column line go into `pending` and the head starts at that line; a Tektronix
-    // 6-column head gives the whole layout (false: not that shape).
+    // its column line go into `pending` and the head starts at that line (an export
+    // without it is NoColumnLine); a TDS head, known by its labels, gives the whole
+    // layout (false: no TDS head), and every line of the file must then be one of its
+    // rows: checkTdsRows finds the first that is not (`progress` may cancel), leaving
+    // the device where it was.
     Status passLecroyHeader(QIODevice &device, Head &head, QString &deviceError);
     bool takeTekColumns(const Head &head, Layout &layout) const;
+    Status checkTdsRows(QIODevice &device, const Layout &layout, ProgressPoll *progress, qint64 &line,
+                        QString &deviceError) const;
     // The code page of the cells, and the head's lines decoded.
     void chooseCodePage(Head &head);
     Status detectDelimiter(const Head &head, Layout &layout) const;

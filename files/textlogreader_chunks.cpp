@@ -389,7 +389,7 @@ TextLogReader::Status TextLogReader::readChunks(QIODevice &device, const Layout 
         bool stopped = false;
         const bool read = TextLogRow::forEachLine(
             device, chunks.front().position, static_cast<size_t>(qMin(blockSize, 1 << 20)),
-            [&](const char *s, const char *e) { return segment.add(rowTime(s, e, layout)); },
+            [&](const char *s, const char *e) { return s == e || segment.add(rowTime(s, e, layout)); },
             [progress, &stopped] { return !(stopped = progress && progress->cancelled()); });
         if (!read) {
             if (stopped)

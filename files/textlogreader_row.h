@@ -47,9 +47,9 @@ private:
 };
 
 // Hands each line of the device from `position` on to line(begin, end), its line end
-// and a CR before it removed and empty lines left out, until it returns false or the
-// device ends; goOn() is asked once per block. False when the device failed or goOn()
-// said stop.
+// and a CR before it removed (empty lines too), until it returns false or the device
+// ends; goOn() is asked once per block. False when the device failed or goOn() said
+// stop.
 template <typename Line, typename Poll>
 bool forEachLine(QIODevice &device, qint64 position, size_t blockSize, Line &&line, Poll &&goOn)
 {
@@ -77,9 +77,12 @@ bool forEachLine(QIODevice &device, qint64 position, size_t blockSize, Line &&li
             const char *e = nl ? nl : end;
             if (!nl && n > 0)
                 break;
+            // Nothing after the last line end is no line.
+            if (!nl && e == p)
+                return true;
             if (e > p && e[-1] == '\r')
                 --e;
-            if (e > p && !line(p, e))
+            if (!line(p, e))
                 return true;
             if (!nl)
                 return true;

@@ -6,11 +6,15 @@
 #include "data/logcategories.h"
 #include "files/lecroymerger.h"
 #include "files/numberparse.h"
+#include "files/opendispatch.h"
+#include "files/progresspoll.h"
+#include "files/textlogreader_row.h"
 
 #include <QDebug>
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -73,21 +77,37 @@ bool onlyCrLineEnds(QIODevice &device)
     return device.seek(0) && !lineFeed;
 }
 
-// The cells of a line of the Tektronix 6-column layout: a label and its value (A, B,
-// C in the first rows, empty further down), the time (D), the value (E) and nothing
-// after the row's last comma.
-bool isTekRow(const QString &line, QString &label, QString &value)
+// A row of the TDS/TBS 6-column layout: a label and its value (A, B, C in the first
+// rows, empty further down), the time (D), the value (E) and, when a sixth cell
+// follows, nothing in it. The time must be a number; the value is read as any cell
+// of a log is.
+bool isTdsRow(const char *begin, const char *end)
 {
-    const QVector<QStringRef> cells = line.splitRef(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (cells.size() != 6 || !cells.at(5).trimmed().isEmpty())
+    const char *cells[6];
+    const char *cellEnds[6];
+    int count = 0;
+    for (const char *p = begin;; ++p) {
+        const char *comma = TextLogRow::findByte(p, end, ',');
+        if (count == 6)
+            return false;
+        cells[count] = p;
+        cellEnds[count] = comma;
+        ++count;
+        if (comma == end)
+            break;
+        p = comma;
+    }
+    if (count < 5)
         return false;
+    if (count == 6) {
+        for (const char *p = cells[5]; p < cellEnds[5]; ++p) {
+            if (*p != ' ' && *p != '\t')
+                return false;
+        }
+    }
     bool time = false;
-    bool sample = false;
-    NumberParse::toDouble(cells.at(3).toString(), &time);
-    NumberParse::toDouble(cells.at(4).toString(), &sample);
-    label = cells.at(0).trimmed().toString();
-    value = cells.at(1).trimmed().toString();
-    return time && sample;
+    NumberParse::toDouble(cells[3], static_cast<int>(cellEnds[3] - cells[3]), &time);
+    return time;
 }
 
 } // namespace
@@ -105,8 +125,9 @@ TextLogReader::Result TextLogReader::readLines(QIODevice &device, const QVector<
 TextLogReader::Status TextLogReader::passLecroyHeader(QIODevice &device, Head &head, QString &deviceError)
 {
     // The title line, then each line up to the column line, read in blocks into
-    // `pending`. Not an export, or no column line within the bound: the head starts
-    // at the file's start as for any other log, the bytes read kept for it.
+    // `pending`. Not an export: the head starts at the file's start as for any other
+    // log, the bytes read kept for it. An export whose column line does not come
+    // within the bound cannot be read by its rules.
     int lineStart = 0;
     int scanned = 0;
     std::vector<char> block(static_cast<size_t>(qMin(blockSize, 1 << 20)));
@@ -118,17 +139,26 @@ TextLogReader::Status TextLogReader::passLecroyHeader(QIODevice &device, Head &h
         const int nl = pending.indexOf('\n', scanned);
         if (nl < 0) {
             if (pending.size() >= LecroyMerger::exportHeaderLimit)
-                return Status::Read;
+                return Status::NoColumnLine;
             const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
             if (n < 0) {
                 deviceError = device.errorString();
                 return Status::ReadFailed;
             }
-            if (n == 0)
-                return Status::Read;
-            scanned = pending.size();
-            pending.append(block.data(), static_cast<int>(n));
-            continue;
+            if (n > 0) {
+                scanned = pending.size();
+                pending.append(block.data(), static_cast<int>(n));
+                continue;
+            }
+            // The end of the file ends its last line.
+            const char *line = pending.constData() + lineStart;
+            const char *end = pending.constData() + pending.size();
+            if (lineStart == 0)
+                return LecroyMerger::isExportTitle(line, end) ? Status::NoColumnLine : Status::Read;
+            if (!LecroyMerger::isExportColumnLine(line, end))
+                return Status::NoColumnLine;
+            head.start = lineStart;
+            return Status::Read;
         }
         const char *line = pending.constData() + lineStart;
         const char *end = pending.constData() + nl;
@@ -142,32 +172,24 @@ TextLogReader::Status TextLogReader::passLecroyHeader(QIODevice &device, Head &h
         lineStart = nl + 1;
         scanned = lineStart;
         if (lineStart >= LecroyMerger::exportHeaderLimit)
-            return Status::Read;
+            return Status::NoColumnLine;
     }
 }
 
 bool TextLogReader::takeTekColumns(const Head &head, Layout &layout) const
 {
-    if (options.scopeLayout != TextLogOptions::ScopeLayout::Tek || head.lines.isEmpty())
+    if (options.scopeLayout != TextLogOptions::ScopeLayout::Tek
+        || !OpenDispatch::isTdsHead(head.lines.value(0), head.lines.value(1)))
         return false;
-    // Every line of the head has the shape, and the first names a setting in A.
+    // The channel's name is the value of the "Source" row; the rows' shape is
+    // checkTdsRows' to check, over the whole file.
     QString name;
-    for (int i = 0; i < head.lines.size(); ++i) {
-        const QString &line = head.lines.at(i);
-        if (line.isEmpty())
-            continue;
-        QString label;
-        QString value;
-        if (!isTekRow(line, label, value))
-            return false;
-        if (i == 0) {
-            bool number = false;
-            NumberParse::toDouble(label, &number);
-            if (label.isEmpty() || number)
-                return false;
+    for (const QString &line : head.lines) {
+        const QVector<QStringRef> cells = line.splitRef(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (cells.size() >= 2 && cells.at(0).trimmed() == QLatin1String("Source")) {
+            name = cells.at(1).trimmed().toString();
+            break;
         }
-        if (name.isEmpty() && label == QLatin1String("Source"))
-            name = value;
     }
     // Without a "Source" row the channel is named as a generated header names it.
     if (name.isEmpty())
@@ -189,4 +211,45 @@ bool TextLogReader::takeTekColumns(const Head &head, Layout &layout) const
         layout.keyFactor = 1000;
     layout.timeColumn = 3;
     return true;
+}
+
+TextLogReader::Status TextLogReader::checkTdsRows(QIODevice &device, const Layout &layout, ProgressPoll *progress,
+                                                  qint64 &line, QString &deviceError) const
+{
+    // The lines from the head's first on: those read with the head, then the rest of
+    // the device, which is then put back where the head left it. Empty lines are
+    // passed over, as the row pass passes them.
+    line = 0;
+    bool bad = false;
+    const auto check = [&line, &bad](const char *s, const char *e) {
+        ++line;
+        bad = e > s && !isTdsRow(s, e);
+        return !bad;
+    };
+    if (layout.restPosition < 0) {
+        // A device read once (a pipe): the lines read with the head are all there is to look at.
+        const char *p = pending.constData() + layout.dataOffset;
+        const char *const end = pending.constData() + pending.size();
+        for (const char *nl; p < end && (nl = static_cast<const char *>(std::memchr(p, '\n', end - p))); p = nl + 1) {
+            if (!check(p, nl > p && nl[-1] == '\r' ? nl - 1 : nl))
+                return Status::NotTdsRow;
+        }
+        line = 0;
+        return Status::Read;
+    }
+    bool cancelled = false;
+    const bool read = TextLogRow::forEachLine(device, layout.dataOffset, static_cast<size_t>(qMin(blockSize, 1 << 20)),
+                                              check, [progress, &cancelled] {
+                                                  return !(cancelled = progress && progress->cancelled());
+                                              });
+    if (bad)
+        return Status::NotTdsRow;
+    line = 0;
+    if (cancelled)
+        return Status::Cancelled;
+    if (!read || !device.seek(layout.restPosition)) {
+        deviceError = device.errorString();
+        return Status::ReadFailed;
+    }
+    return Status::Read;
 }

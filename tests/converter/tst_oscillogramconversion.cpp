@@ -75,6 +75,8 @@ private slots:
     void csdfHoldsTheCapture();
     void exportOfTheScopesSuffixesChosenInThePanel_data();
     void exportOfTheScopesSuffixesChosenInThePanel();
+    void refusedCaptureIsAFailedFile_data();
+    void refusedCaptureIsAFailedFile();
 };
 
 void TestOscillogramConversion::csdfHoldsTheCapture_data()
@@ -186,6 +188,38 @@ void TestOscillogramConversion::exportOfTheScopesSuffixesChosenInThePanel()
     QCOMPARE(csdf.names, QStringLiteral("'\"Ampl\"'"));
     QVERIFY(near(csdf.times, Doubles{-2.5e-6, -2.4e-6, -2.3e-6, -2.2e-6}, true));
     QVERIFY(near(csdf.values, Doubles{0.00218448, -0.0015625, 0.125, 1.5}, false));
+}
+
+void TestOscillogramConversion::refusedCaptureIsAFailedFile_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("fileType");
+    for (int type : {0, 7, 8}) {
+        QTest::addRow("TDS, a row without its value, type %d", type) << "tek_tds_row_without_value.csv" << type;
+        QTest::addRow("TDS, its first line cut, type %d", type) << "tek_tds_first_line_cut.csv" << type;
+        QTest::addRow("LeCroy export without its column line, type %d", type)
+            << "lecroy_ascii_comma_no_column_line.dat" << type;
+    }
+}
+
+// A capture that its oscilloscope's rules refuse is a file that failed: no CSDF file.
+void TestOscillogramConversion::refusedCaptureIsAFailedFile()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, fileType);
+    TestWorkDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString input = work.write(QStringLiteral("in/") + fixture,
+                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
+    KitInputs kit;
+    kit.files = QStringList{input};
+    kit.fileType = fileType;
+    kit.channelCount = 1;
+    const QString name = QFileInfo(input).completeBaseName();
+    QCOMPARE(processFile(input, name, fileType, kit, out, QString(), QString()),
+             QStringLiteral("Не удалось открыть файл: %1").arg(input));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
 }
 
 VORANTIX_TEST_MAIN(TestOscillogramConversion)

@@ -10,6 +10,7 @@
 #include "data/logparam.h"
 #include "files/fileoperations.h"
 #include "files/opendispatch.h"
+#include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
 #include "../converter/converterfiles.h"
@@ -147,6 +148,8 @@ private slots:
     void readIndex();
     void capturesUnderEveryScopeEntry_data();
     void capturesUnderEveryScopeEntry();
+    void damagedCapturesReadByTheirRulesOrRefused_data();
+    void damagedCapturesReadByTheirRulesOrRefused();
     void automaticEntryReadsOtherFilesAsBefore();
     void textFilesReadAsBefore();
 };
@@ -181,6 +184,12 @@ void TestOscillograms::scopeLayouts_data()
         << QStringLiteral("tek_tds_6column_units.csv") << 8 << QStringList{"CH2"}
         << Columns{{0.0024, 0.0032, -0.008, 0.016, 0.24, 0, -0.12, 0.5, 1.25, -2}} << -0.0005
         << -0.0004996 - -0.0005;
+    // Not a TDS file: read as at any CSV entry, its keys in milliseconds under the
+    // automatic one, in seconds under the Tektronix one.
+    for (int filter : {0, 2, 8})
+        QTest::addRow("\"Record Length\" plain log, filter %d", filter)
+            << QStringLiteral("tek_record_length_log.csv") << filter << QStringList{"Volt"} << Columns{{2, 3, 4}} << 1.0
+            << 1.0;
     QTest::newRow("Tektronix CSV with CR line ends")
         << QStringLiteral("tek_cr_only.csv") << 8 << QStringList{"CH2"} << Columns{{0, 0.25, 0.5, -1}} << -5.0
         << 0.5;
@@ -237,12 +246,6 @@ void TestOscillograms::lecroyBlockPastTheHeadLines()
     QCOMPARE(columns(*list), Columns{expected});
     QCOMPARE(list->first()->keyOffset, 1e-6);
     QCOMPARE(list->first()->keyStep, 2e-6 - 1e-6);
-
-    // A title without the column line: read from the start, as any log is.
-    list = files.open(work.write(QStringLiteral("volts.dat"), "LECROY ASCII\r\nTime Volts\r\n0 1\r\n1 2\r\n"), 7);
-    QVERIFY(list);
-    QCOMPARE(names(*list), QStringList{"Volts"});
-    QCOMPARE(columns(*list), (Columns{{1, 2}}));
 }
 
 void TestOscillograms::roundedTimes_data()
@@ -343,8 +346,25 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("LeCroy, Tek entry") << lecroy << "csv" << 8 << 7;
     QTest::newRow("LeCroy, tab entry keeps its rules") << lecroy << "csv" << 6 << 6;
     QTest::newRow("LeCroy with CR line ends") << QByteArray(lecroy).replace("\r\n", "\r") << "csv" << 0 << 7;
+    // The title alone makes an export: its rules then refuse it.
     QTest::newRow("LeCroy title without its column line")
-        << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 2;
+        << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 7;
+    QTest::newRow("LeCroy title alone, Tek entry") << QByteArray("LECROYWR640Zi,640,Waveform") << "csv" << 8 << 7;
+    // A TDS file is known by the labels of its first two lines, not by its first cell.
+    QTest::newRow("\"Record Length\" plain log") << QByteArray("Record Length,Volt\r\n1,2\r\n2,3\r\n") << "csv" << 0
+                                                << 2;
+    QTest::newRow("\"Record Length\" plain log, Tek entry")
+        << QByteArray("Record Length,Volt\r\n1,2\r\n2,3\r\n") << "csv" << 8 << 8;
+    QTest::newRow("\"Record Length\" line alone") << QByteArray("Record Length,2.0e+01,, -0.05, -0.12,\r\n") << "csv"
+                                                 << 0 << 2;
+    QTest::newRow("TDS with its first line cut")
+        << QByteArray("Record Length,2.5e+03\r\nSample Interval,2.0e-02,, -0.03, -0.08,\r\n") << "csv" << 0 << 8;
+    QTest::newRow("TDS with CR line ends") << QByteArray(tds).replace("\r\n", "\r") << "csv" << 0 << 8;
+    QTest::newRow("TDS, labels with blanks around them")
+        << QByteArray(" Record Length ,2.0e+01,, -0.05, -0.12,\nSample Interval\t,2.0e-02,, -0.03, -0.08,\n") << "csv" << 0
+        << 8;
+    QTest::newRow("TDS labels in other lines") << QByteArray("Sample Interval,2.0e-02,, -0.03, -0.08,\r\n") + tds << "csv"
+                                               << 0 << 2;
     QTest::newRow("column line without the title") << QByteArray("Time,Ampl\r\n0,1\r\n") << "csv" << 8 << 8;
     QTest::newRow("empty file") << QByteArray() << "csv" << 0 << 2;
 }
@@ -402,6 +422,74 @@ void TestOscillograms::capturesUnderEveryScopeEntry()
     }
     for (int entry : {2, 3, 4, 5, 6})
         QCOMPARE(openedDigest(copy, entry), digest(copy, entry));
+}
+
+void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("index");
+    // The line a refused TDS file is refused at; 0 when read.
+    QTest::addColumn<int>("line");
+    QTest::addColumn<Columns>("samples");
+    const QVector<double> tds{-0.12, -0.08, -0.04, 0, 0.04, 0.08, 0.12, -0.12, -0.08, -0.04,
+                              0,     0.04,  0.08,  0.12, -0.12, -0.08, -0.04, 0, 0.04, 0.08};
+    QVector<double> abc = tds;
+    abc[7] = 0;
+    // A value cell that is no number reads as the text reader reads such a cell.
+    QTest::newRow("TDS, a value replaced by \"abc\"") << "tek_tds_value_abc.csv" << 8 << 0 << Columns{abc};
+    QTest::newRow("TDS, a row without its value") << "tek_tds_row_without_value.csv" << 8 << 12 << Columns();
+    QTest::newRow("TDS, garbage rows after its labels") << "tek_tds_garbage_rows.csv" << 8 << 18 << Columns();
+    QTest::newRow("TDS, its first line cut to two cells") << "tek_tds_first_line_cut.csv" << 8 << 1 << Columns();
+    QTest::newRow("LeCroy comma export without its column line")
+        << "lecroy_ascii_comma_no_column_line.dat" << 7 << 0 << Columns();
+    QTest::newRow("LeCroy tab export without its column line") << "lecroy_ascii_tab_no_column_line.dat" << 7 << 0
+                                                               << Columns();
+}
+
+// A TDS file or a LeCroy export that its rules cannot read whole is refused under the
+// automatic entry and both oscilloscope entries, with a message naming the file (and
+// the line); it never reads as a generic log of head numbers and keys of 0.
+void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, index);
+    QFETCH(int, line);
+    QFETCH(Columns, samples);
+    TestWorkDir work;
+    const QString original = TestWorkDir::fixture(QStringLiteral("files/data/") + fixture);
+    for (const QString &savedAs : {QStringLiteral("capture.csv"), QStringLiteral("capture.dat")}) {
+        const QString path = work.write(savedAs, TestWorkDir::read(original));
+        for (int entry : {0, 7, 8}) {
+            const QString where = savedAs + QStringLiteral(", entry ") + QString::number(entry);
+            QCOMPARE(OpenDispatch::readIndex(entry, path), index);
+            FileOperations files;
+            files.batchMode = true;
+            const QVector<LogParam *> *list = files.open(path, entry);
+            if (!samples.isEmpty()) {
+                QVERIFY2(list, qPrintable(where));
+                QCOMPARE(names(*list), QStringList{"CH1"});
+                QCOMPARE(columns(*list), samples);
+                QCOMPARE(list->first()->keysInMsec, 0);
+                QCOMPARE(list->first()->keyOffset, -0.05);
+                continue;
+            }
+            QVERIFY2(!list, qPrintable(where));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            TextLogReader reader(filterOptions(index));
+            quint32 counter = 0;
+            const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
+            const QString message = textLogMessage(result, path);
+            QVERIFY2(message.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path))), qPrintable(message));
+            if (index == 8) {
+                QCOMPARE(int(result.status), int(TextLogReader::Status::NotTdsRow));
+                QCOMPARE(result.line, qint64(line));
+                QVERIFY2(message.contains(QStringLiteral("строка %1 ").arg(line)), qPrintable(message));
+            } else {
+                QCOMPARE(int(result.status), int(TextLogReader::Status::NoColumnLine));
+            }
+        }
+    }
 }
 
 // Under the automatic entry every other text file of the suite reads as its suffix's
