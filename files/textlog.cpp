@@ -101,6 +101,10 @@ QString textLogMessage(const TextLogReader::Result &result, const QString &path)
                               "время в столбце D и значение в столбце E.")
             .arg(file)
             .arg(result.line);
+    case TextLogReader::Status::TimesNotFinite:
+        return QStringLiteral("Время в файле \"%1\" нельзя использовать для оси: начало, шаг или конец времени "
+                              "не является конечным числом.")
+            .arg(file);
     }
     return QString();
 }

@@ -14,6 +14,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -218,6 +219,9 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
             result.deviceError = message;
     }
     pending.clear();
+    // Keys that overflow, or times that are no numbers, place no point anywhere.
+    if (result.status == Status::Read && !keysFinite(list.items()))
+        result.status = Status::TimesNotFinite;
     if (result.status != Status::Read) {
         list.clear();
         return result;
@@ -225,6 +229,16 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     for (LogParam *param : list)
         param->setSamples(std::exchange(param->samples, {}));
     return result;
+}
+
+bool TextLogReader::keysFinite(const QVector<LogParam *> &list)
+{
+    if (list.isEmpty())
+        return true;
+    const LogParam *first = list.first();
+    const double points = static_cast<double>(first->samples.size());
+    const double last = first->keyOffset + std::max(0.0, points - 1) * first->keyStep;
+    return std::isfinite(first->keyOffset) && std::isfinite(first->keyStep) && std::isfinite(last);
 }
 
 TextLogReader::RowCount TextLogReader::countRows(QIODevice &device, const Layout &layout, TextChunkPlan *plan,

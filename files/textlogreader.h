@@ -85,7 +85,8 @@ public:
         OneHeaderCell,     // the header line holds no delimiter
         NoParameterColumn, // nothing after the leading columns
         NoColumnLine,      // a LeCroy export (by its title) without its column line
-        NotTdsRow          // a line of a TDS file is none of its rows (`line` says which)
+        NotTdsRow,         // a line of a TDS file is none of its rows (`line` says which)
+        TimesNotFinite     // the time keys are no finite numbers
     };
 
     struct Result
@@ -225,6 +226,8 @@ private:
 
     // The threads the options ask for: 1, the number given, or one per usable core.
     size_t threadsWanted() const;
+    // The time keys of the parameters read are finite numbers, the last sample's too.
+    static bool keysFinite(const QVector<LogParam *> &list);
 
     // The head analysis, step by step.
     Status readHead(QIODevice &device, Head &head, Layout &layout, QString &deviceError);

@@ -11,6 +11,7 @@
 #include "testworkdir.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -92,6 +93,8 @@ private slots:
     void batchReadStoresLastFileAndReservesExactly();
     void failedReadLeavesNoListAndNoLastFile();
     void unreadableFileGivesItsError();
+    void timesNotFiniteAreRefused_data();
+    void timesNotFiniteAreRefused();
 };
 
 void TestTextLog::layouts_data()
@@ -409,6 +412,69 @@ void TestTextLog::unreadableFileGivesItsError()
     QVERIFY(!error.isEmpty());
     QCOMPARE(error, file.errorString());
     QVERIFY(!files.params);
+}
+
+void TestTextLog::timesNotFiniteAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the span of the first segment overflows")
+        << QByteArray("Time;A\n-1.7e308;1\n-1.7e308;2\n1.7e308;3\n") << "span.csv" << true;
+    QTest::newRow("the first times are -inf") << QByteArray("Time;A\n-inf;1\n-inf;2\n1;3\n2;4\n") << "inf.csv" << true;
+    QTest::newRow("the first time is nan") << QByteArray("Time;A\nnan;1\n1;2\n") << "nan.csv" << true;
+    QTest::newRow("the step overflows") << QByteArray("Time;A\n-1e308;1\n1e308;2\n") << "step.csv" << true;
+    QTest::newRow("the last key overflows")
+        << QByteArray("Time;A\n1e308;1\n1.5e308;2\n1.6e308;3\n") << "last.csv" << true;
+    QTest::newRow("a LeCroy channel file") << QByteArray("-inf 1\n-inf 2\n1 3\n") << "C1inf.dat" << true;
+    // Large times that stay finite read as they always did.
+    QTest::newRow("large finite times") << QByteArray("Time;A\n1e300;1\n2e300;2\n3e300;3\n") << "large.csv" << false;
+}
+
+// Keys that are no finite numbers end the read with its message; the list read before
+// stays the last one read.
+void TestTextLog::timesNotFiniteAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, fileName);
+    QFETCH(bool, refused);
+    TestWorkDir dir;
+    const QString good = dir.write(QStringLiteral("good.csv"), "Time;A\n0;1\n");
+    const QString path = dir.write(fileName, content);
+    const QString text = QStringLiteral("Время в файле \"%1\" нельзя использовать для оси: начало, шаг или конец "
+                                        "времени не является конечным числом.")
+                             .arg(QDir::toNativeSeparators(path));
+    const QList<int> entries = fileName.endsWith(QLatin1String(".dat")) ? QList<int>{0, 7} : QList<int>{0, 2, 7, 8};
+    for (int entry : entries) {
+        FileOperations files;
+        files.batchMode = true;
+        QVERIFY(files.open(good, 2));
+        const QVector<LogParam *> *list = files.open(path, entry);
+        QCOMPARE(!list, refused);
+        QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), refused ? good : path);
+        if (!refused)
+            QCOMPARE(list->first()->keyStep, 1e300);
+    }
+    if (refused) {
+        FileOperations files;
+        files.batchMode = true;
+        QFile file(path);
+        QCOMPARE(files.readText(file, QStringLiteral("auto")), text);
+    }
+    // The threaded pass as the single one.
+    QByteArray rows = content;
+    for (int i = 0; i < 200; ++i)
+        rows += "5;6\n";
+    TextLogOptions options;
+    options.threads = 4;
+    TextLogReader reader(options);
+    reader.setChunkBytes(64);
+    QBuffer device(&rows);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    quint32 counter = 0;
+    const TextLogReader::Result result = reader.read(device, nullptr, nullptr, counter);
+    if (!fileName.endsWith(QLatin1String(".dat")))
+        QCOMPARE(result.status, refused ? TextLogReader::Status::TimesNotFinite : TextLogReader::Status::Read);
 }
 
 VORANTIX_TEST_MAIN(TestTextLog)
