@@ -262,11 +262,16 @@ private:
     Status readRows(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
                     ProgressPoll *progress, quint32 &pointCounter, QString &message,
                     const SampleBudget *budget = nullptr);
+    // The single pass's steps (textlogreader_rows.cpp).
+    struct RowPass;
     Status readChunks(QIODevice &device, const Layout &layout, const QVector<LogParam *> &list,
                       const TextChunkPlan &plan, size_t threads, ProgressPoll *progress, quint32 &pointCounter,
                       QString &deviceError);
-    // What a stretch of the threaded pass leaves for the pass in file order.
+    // The threaded pass's steps (textlogreader_chunks.cpp): what a stretch leaves for
+    // the pass in file order, what the threads share, and one thread's part.
     struct ChunkOutcome;
+    struct ChunkPass;
+    class ChunkWorker;
 
     // The time cell of a data row (0 when the row ends before it).
     double rowTime(const char *begin, const char *end, const Layout &layout) const;
