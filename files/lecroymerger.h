@@ -82,16 +82,16 @@ char rowSeparator(const char *begin, const char *end);
 // The merge. Each input that is a LeCroy export has its block up to and including
 // the column line passed over, so that its rows are merged as those of a plain
 // channel file; an export without its column line ends the merge as
-// ExportWithoutColumnLine. A line ends at LF, CR LF or CR. Each row is split at its separator
-// (rowSeparator): blank-form rows by splitLine, as ever, and in a blank-form input
-// (its first row with a separator has a blank) a line without one is a row of an
-// empty time and value; rows at a tab, ';' or ',' must each give a time and a value
-// that read as numbers (empty lines aside), else the merge ends as
-// RowWithoutNumbers. The output path is stored in outputPath before any file is opened
-// (so it is set for every code but NoInputs). Inputs are opened before the output
-// is created; the output goes through a QSaveFile, committed only when complete, so
-// no partial or empty output is left behind on any failure or cancel. A read error
-// on any input ends the merge as InputNotOpened.
+// ExportWithoutColumnLine. A line ends at LF, CR LF or CR. Each row is split at its
+// separator (rowSeparator): blank-form rows by splitLine, as ever, and in a
+// blank-form input (its first row with a separator has a blank) a line without one
+// is a row of an empty time and value; rows at a tab, ';' or ',' must each give a
+// time and a value that read as numbers (empty lines aside), else the merge ends as
+// RowWithoutNumbers. The output path is stored in outputPath before any file is
+// opened (so it is set for every code but NoInputs). Inputs are opened before the
+// output is created; the output goes through a QSaveFile, committed only when
+// complete, so no partial or empty output is left behind on any failure or cancel.
+// A read error on any input ends the merge as InputNotOpened.
 int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks = Hooks());
 
 } // namespace LecroyMerger

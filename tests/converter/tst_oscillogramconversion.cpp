@@ -64,6 +64,22 @@ bool near(const Doubles &actual, const Doubles &expected, bool relative)
     return true;
 }
 
+// The per-file worker on a fixture copied below `work` into in/, for a panel of one
+// channel of the type; the CSDF file goes to out/. Returns its failure text.
+QString convertFixture(const TestWorkDir &work, const QString &fixture, int fileType)
+{
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    // A channel file name of its own, so that the LeCroy filter finds no sibling.
+    const QString input = work.write(QStringLiteral("in/") + fixture,
+                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
+    KitInputs kit;
+    kit.files = QStringList{input};
+    kit.fileType = fileType;
+    kit.channelCount = 1;
+    return processFile(input, QFileInfo(input).completeBaseName(), fileType, kit, out, QString(), QString());
+}
+
 } // namespace
 
 class TestOscillogramConversion : public QObject
@@ -115,15 +131,7 @@ void TestOscillogramConversion::csdfHoldsTheCapture()
     QFETCH(Doubles, times);
     QFETCH(Doubles, values);
     TestWorkDir work;
-    QDir().mkpath(work.filePath(QStringLiteral("out")));
-    // A channel file name of its own, so that the LeCroy filter finds no sibling.
-    const QString input = work.write(QStringLiteral("in/") + fixture,
-                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
-    KitInputs kit;
-    kit.files = QStringList{input};
-    kit.fileType = fileType;
-    kit.channelCount = 1;
-    QCOMPARE(processFile(input, QFileInfo(input).completeBaseName(), fileType, kit, work.filePath(QStringLiteral("out")), QString(), QString()), QString());
+    QCOMPARE(convertFixture(work, fixture, fileType), QString());
 
     const Csdf csdf = readCsdf(work.filePath(QStringLiteral("out/") + QFileInfo(fixture).completeBaseName()
                                              + QStringLiteral(".csd")));
@@ -208,18 +216,9 @@ void TestOscillogramConversion::refusedCaptureIsAFailedFile()
     QFETCH(QString, fixture);
     QFETCH(int, fileType);
     TestWorkDir work;
-    const QString out = work.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
-    const QString input = work.write(QStringLiteral("in/") + fixture,
-                                     TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/") + fixture)));
-    KitInputs kit;
-    kit.files = QStringList{input};
-    kit.fileType = fileType;
-    kit.channelCount = 1;
-    const QString name = QFileInfo(input).completeBaseName();
-    QCOMPARE(processFile(input, name, fileType, kit, out, QString(), QString()),
-             QStringLiteral("Не удалось открыть файл: %1").arg(input));
-    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+    QCOMPARE(convertFixture(work, fixture, fileType),
+             QStringLiteral("Не удалось открыть файл: %1").arg(work.filePath(QStringLiteral("in/") + fixture)));
+    QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 }
 
 VORANTIX_TEST_MAIN(TestOscillogramConversion)

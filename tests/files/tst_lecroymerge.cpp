@@ -79,10 +79,8 @@ private slots:
     void otherFormsMergeAsTheBlankForm();
     void rowSeparator_data();
     void rowSeparator();
-    void decimalCommasMergeAsText_data();
-    void decimalCommasMergeAsText();
-    void blankFormMergesAsItsOldSplit_data();
-    void blankFormMergesAsItsOldSplit();
+    void rowsMergeAsText_data();
+    void rowsMergeAsText();
     void everyLineEndEndsALine_data();
     void everyLineEndEndsALine();
     void exportWithoutColumnLineIsRefused();
@@ -280,37 +278,6 @@ void TestLecroyMerge::rowSeparator()
     QTEST(LecroyMerger::rowSeparator(row.constData(), row.constData() + row.size()), "separator");
 }
 
-void TestLecroyMerge::decimalCommasMergeAsText_data()
-{
-    QTest::addColumn<QByteArray>("first");
-    QTest::addColumn<QByteArray>("second");
-    QTest::addColumn<QByteArray>("merged");
-    const QByteArray rows("TIME;C1;C2\r\n1,5E-6;0,25;7,1\r\n2,5E-6;0,5;7,2\r\n");
-    QTest::newRow("blank form") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
-                                << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n") << rows;
-    QTest::newRow("tab form") << QByteArray("1,5E-6\t0,25\r\n2,5E-6\t0,5\r\n")
-                              << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows;
-    QTest::newRow("';' form") << QByteArray("1,5E-6;0,25\r\n2,5E-6;0,5\r\n")
-                              << QByteArray("1,5E-6;7,1\r\n2,5E-6;7,2\r\n") << rows;
-    QTest::newRow("tab form, one comma each") << QByteArray("0\t0,25\r\n1\t0,5\r\n")
-                                              << QByteArray("0\t7,1\r\n1\t7,2\r\n")
-                                              << QByteArray("TIME;C1;C2\r\n0;0,25;7,1\r\n1;0,5;7,2\r\n");
-    QTest::newRow("blank and tab forms together") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
-                                                  << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows;
-}
-
-// Decimal commas are copied as they are.
-void TestLecroyMerge::decimalCommasMergeAsText()
-{
-    QFETCH(QByteArray, first);
-    QFETCH(QByteArray, second);
-    const QStringList inputs{work->write(QStringLiteral("scope/C1dc.dat"), first),
-                             work->write(QStringLiteral("scope/C2dc.dat"), second)};
-    QString out;
-    QCOMPARE(LecroyMerger::merge(inputs, out), 0);
-    QTEST(TestWorkDir::read(out), "merged");
-}
-
 namespace {
 
 // The merge of blank-form inputs as it always was: every line, up to its line feed
@@ -345,32 +312,54 @@ QByteArray oldSplit(const QList<QByteArray> &inputs)
 
 } // namespace
 
-void TestLecroyMerge::blankFormMergesAsItsOldSplit_data()
+void TestLecroyMerge::rowsMergeAsText_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
-    QTest::newRow("decimal commas") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
-                                    << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n");
-    QTest::newRow("empty lines and a one-cell line")
-        << QByteArray("\r\n0 1,5\r\n\r\n5\r\n1 2,5\r\n\r\n") << QByteArray("0 7\r\n\r\n1 8\r\n");
-    QTest::newRow("two blanks, a leading and a trailing one")
-        << QByteArray("0  1,5\r\n 2,5\r\n3,5 \r\n4 4,5 x\r\n") << QByteArray("0 7\r\n1 8\r\n2 9\r\n3 10\r\n");
-    QTest::newRow("';' and ',' inside blank rows") << QByteArray("0 1;5\r\n1,0 2,5,0\r\n")
-                                                   << QByteArray("0 7;1\r\n1 8,2\r\n");
-    QTest::newRow("further input shorter, LF only, no last line end")
-        << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n");
+    // Empty: as the old split of the blank form gives it.
+    QTest::addColumn<QByteArray>("merged");
+    QTest::addColumn<bool>("blankForm");
+    const QByteArray rows("TIME;C1;C2\r\n1,5E-6;0,25;7,1\r\n2,5E-6;0,5;7,2\r\n");
+    QTest::newRow("blank form, decimal commas") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
+                                                << QByteArray("1,5E-6 7,1\r\n2,5E-6 7,2\r\n") << rows << true;
+    QTest::newRow("tab form, decimal commas") << QByteArray("1,5E-6\t0,25\r\n2,5E-6\t0,5\r\n")
+                                              << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows << false;
+    QTest::newRow("';' form, decimal commas") << QByteArray("1,5E-6;0,25\r\n2,5E-6;0,5\r\n")
+                                              << QByteArray("1,5E-6;7,1\r\n2,5E-6;7,2\r\n") << rows << false;
+    QTest::newRow("tab form, one comma each") << QByteArray("0\t0,25\r\n1\t0,5\r\n")
+                                              << QByteArray("0\t7,1\r\n1\t7,2\r\n")
+                                              << QByteArray("TIME;C1;C2\r\n0;0,25;7,1\r\n1;0,5;7,2\r\n") << false;
+    QTest::newRow("blank and tab forms together") << QByteArray("1,5E-6 0,25\r\n2,5E-6 0,5\r\n")
+                                                  << QByteArray("1,5E-6\t7,1\r\n2,5E-6\t7,2\r\n") << rows << false;
+    QTest::newRow("blank form, empty lines and a one-cell line")
+        << QByteArray("\r\n0 1,5\r\n\r\n5\r\n1 2,5\r\n\r\n") << QByteArray("0 7\r\n\r\n1 8\r\n") << QByteArray()
+        << true;
+    QTest::newRow("blank form, two blanks, a leading and a trailing one")
+        << QByteArray("0  1,5\r\n 2,5\r\n3,5 \r\n4 4,5 x\r\n") << QByteArray("0 7\r\n1 8\r\n2 9\r\n3 10\r\n")
+        << QByteArray() << true;
+    QTest::newRow("blank form, ';' and ',' inside its rows")
+        << QByteArray("0 1;5\r\n1,0 2,5,0\r\n") << QByteArray("0 7;1\r\n1 8,2\r\n") << QByteArray() << true;
+    QTest::newRow("blank form, further input shorter, LF only, no last line end")
+        << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n") << QByteArray() << true;
 }
 
-// Every blank-form input merges to the bytes its old split gave.
-void TestLecroyMerge::blankFormMergesAsItsOldSplit()
+// Times and values are copied as they are, decimal commas included; every
+// blank-form input merges to the bytes its old split gave.
+void TestLecroyMerge::rowsMergeAsText()
 {
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
-    const QStringList inputs{work->write(QStringLiteral("scope/C1old.dat"), first),
-                             work->write(QStringLiteral("scope/C2old.dat"), second)};
+    QFETCH(QByteArray, merged);
+    QFETCH(bool, blankForm);
+    const QStringList inputs{work->write(QStringLiteral("scope/C1m.dat"), first),
+                             work->write(QStringLiteral("scope/C2m.dat"), second)};
     QString out;
     QCOMPARE(LecroyMerger::merge(inputs, out), 0);
-    QCOMPARE(TestWorkDir::read(out), oldSplit({first, second}));
+    const QByteArray written = TestWorkDir::read(out);
+    if (!merged.isEmpty())
+        QCOMPARE(written, merged);
+    if (blankForm)
+        QCOMPARE(written, oldSplit({first, second}));
 }
 
 void TestLecroyMerge::everyLineEndEndsALine_data()
