@@ -277,7 +277,8 @@ bool TextLogReader::ChunkWorker::parseLine(const char *s, const char *e)
         s, e, pass.layout, pass.list, global == 0, changeLog ? &out->carry : nullptr, &out->stamps,
         [this, changeLog](size_t c) {
             if (changeLog) {
-                fillColumn(c, row);
+                if (filled[c] < row)
+                    fillColumn(c, row);
                 filled[c] = row + 1;
             }
         },

@@ -88,6 +88,13 @@ private:
     Status readLines(QIODevice &device);
     bool takeLine(const char *s, const char *e);
     void takeTime(const char *s, const char *e);
+    // Brings a column up to the row about to take its next cell; most rows leave
+    // out none, so only the test stays in the row's loop.
+    void catchUp(size_t c)
+    {
+        if (static_cast<qint64>(columns[c]->size()) < rowIndex)
+            fillColumn(c, rowIndex);
+    }
     void fillColumn(size_t c, qint64 rows);
     bool fillColumns(qint64 rows);
 
@@ -220,7 +227,7 @@ bool TextLogReader::RowPass::takeLine(const char *s, const char *e)
     takeTime(s, e);
     const int held = reader.parseRow(
         s, e, layout, list, rowIndex == 0, changeLog ? &carry : nullptr, nullptr,
-        [this](size_t c) { fillColumn(c, rowIndex); },
+        [this](size_t c) { catchUp(c); },
         [this](size_t c, double value) { columns[c]->push_back(value); },
         [this] { return !progress || !progress->cancelled(); });
     if (held < 0)
