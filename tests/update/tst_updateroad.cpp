@@ -15,7 +15,78 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
+
+#include <elf.h>
+#include <link.h>
+
 namespace {
+
+// The ELF structures of this build, which the head of the test program's own file
+// (elfBuild) is made of.
+#if defined(__LP64__)
+using FileHeader = Elf64_Ehdr;
+using ProgramHeader = Elf64_Phdr;
+#else
+using FileHeader = Elf32_Ehdr;
+using ProgramHeader = Elf32_Phdr;
+#endif
+
+// The program header of the given type in an ELF build, or -1.
+int programHeaderOffset(const QByteArray &elf, quint32 type)
+{
+    FileHeader header;
+    std::memcpy(&header, elf.constData(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const int at = int(header.e_phoff) + i * int(sizeof(ProgramHeader));
+        ProgramHeader program;
+        std::memcpy(&program, elf.constData() + at, sizeof program);
+        if (program.p_type == type)
+            return at;
+    }
+    return -1;
+}
+
+// The build as a loader sees it after the change.
+QByteArray withoutEntryPoint(QByteArray elf)
+{
+    std::memset(elf.data() + offsetof(FileHeader, e_entry), 0, sizeof(FileHeader::e_entry));
+    return elf;
+}
+
+QByteArray withoutInterpreter(QByteArray elf)
+{
+    const quint32 none = PT_NULL;
+    std::memcpy(elf.data() + programHeaderOffset(elf, PT_INTERP) + offsetof(ProgramHeader, p_type), &none,
+                sizeof none);
+    return elf;
+}
+
+// The interpreter's path with its last character changed: another loader.
+QByteArray withOtherInterpreter(QByteArray elf)
+{
+    ProgramHeader program;
+    std::memcpy(&program, elf.constData() + programHeaderOffset(elf, PT_INTERP), sizeof program);
+    const int last = int(program.p_offset + program.p_filesz) - 2;
+    elf[last] = elf.at(last) == '9' ? '8' : char(elf.at(last) + 1);
+    return elf;
+}
+
+// The file of a shared library this test has loaded (libsodium): signed, it is a
+// signed ELF file of this machine that no loader starts as a program.
+QByteArray loadedSharedLibrary()
+{
+    QString found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libsodium"))
+                return 0;
+            *static_cast<QString *>(data) = QFile::decodeName(info->dlpi_name);
+            return 1;
+        },
+        &found);
+    return found.isEmpty() ? QByteArray() : TestWorkDir::read(found);
+}
 
 // Resident memory of this process, in bytes, from /proc/self/status.
 qint64 statusBytes(const char *field)
@@ -277,6 +348,16 @@ void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused_data()
     QTest::newRow("signed, ELF of the other class") << changed(4, char(3 - elf.at(4))) << linuxName << notHere;
     QTest::newRow("signed, ELF of the other byte order") << changed(5, char(3 - elf.at(5))) << linuxName << notHere;
     QTest::newRow("signed, ELF object file") << changed(elf.at(5) == 1 ? 16 : 17, 1) << linuxName << notHere;
+    // Position-independent executables and shared libraries are both of the type
+    // ET_DYN: only the loader they name and their entry point tell them apart.
+    const QByteArray library = loadedSharedLibrary();
+    QVERIFY(library.startsWith("\x7f" "ELF"));
+    QTest::newRow("signed, a shared library of this machine") << library << linuxName << notHere;
+    QTest::newRow("signed, ELF without a program interpreter") << withoutInterpreter(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF naming another loader") << withOtherInterpreter(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF without an entry point") << withoutEntryPoint(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF cut inside its program headers") << elf.left(sizeof(FileHeader) + 8) << linuxName
+                                                                  << notHere;
 }
 
 void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
