@@ -126,11 +126,13 @@ void SelfUpdate::install()
             dialog.setValue(dialog.maximum());
             dialog.close();
         };
+        // Only the download itself is removed: the downloader has removed what it
+        // wrote when it failed, and anything else at the new file's path is not ours.
         auto fail = [&](const QString &reason) {
             dialog.setLabelText(QStringLiteral("Download failed"));
             UpdateMessages::showFailure(1, reason);
             endDialog();
-            QFile::remove(names.newFile);
+            discardDownload(names, downloader.downloadedFile().handle());
         };
         if (!success) {
             fail(QString());
@@ -142,7 +144,7 @@ void SelfUpdate::install()
         const QString refusal = checkDownload(names, file, version, key);
         if (dialog.wasCanceled()) {
             // Cancelled while the signature was fetched: nothing is installed.
-            QFile::remove(names.newFile);
+            discardDownload(names, file.handle());
             return;
         }
         if (!refusal.isEmpty()) {
@@ -159,24 +161,22 @@ void SelfUpdate::install()
                 QStringLiteral("Пожалуйста, перезапустите приложение для завершения обновления\n") + names.executable);
             break;
         case SwapResult::NotTheDownload:
-            qCDebug(lcUpdate) << "Update refused: the new file was replaced after its check";
+        case SwapResult::ModeNotSet:
+            qCDebug(lcUpdate) << "Update refused:" << swap.reason;
             dialog.setLabelText(QStringLiteral("Download failed"));
-            UpdateMessages::showFailure(1, QStringLiteral("Загруженный файл подменён после проверки: ") + names.newFile
-                                               + QStringLiteral("; обновление не установлено."));
+            UpdateMessages::showFailure(1, swap.reason);
             break;
         case SwapResult::SetAsideFailed:
-            UpdateMessages::showFailure(2);
+            UpdateMessages::showFailure(2, swap.reason);
             UpdateMessages::showFailure(3);
             break;
         case SwapResult::MoveInFailed:
-            UpdateMessages::showFailure(3, swap.restored ? QString()
-                                                         : QStringLiteral("Предыдущая версия программы осталась в файле ")
-                                                               + swap.setAsidePath);
+            UpdateMessages::showFailure(3, swap.reason);
             break;
         }
         endDialog();
         if (swap.outcome != SwapResult::Installed)
-            QFile::remove(names.newFile);
+            discardDownload(names, file.handle());
     });
 
     qCDebug(lcUpdate) << "Start download:" << names.downloadUrl << " to " << names.newFile;

@@ -53,6 +53,10 @@ bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 // The program's own executable, which an update replaces.
 QString executablePath();
 
+// The error (an errno value) that giving the new file the executable's permissions
+// fails with for a test; 0 for none, the program's own value.
+int modeCopyFailure();
+
 // A window made for a host program through init() lives in the host's process:
 // the running executable is the host's, which an update must never replace.
 void markHostedProcess();
@@ -70,6 +74,7 @@ void setDownloadLimitForTests(qint64 bytes);
 void setExecutablePathForTests(const QString &path);
 void setPublicKeyForTests(const QByteArray &key);
 void setHostedProcessForTests(bool hosted);
+void setModeCopyFailureForTests(int error);
 
 } // namespace UpdateEnvironment
 

@@ -183,6 +183,7 @@ inline void resetUpdateSeams()
     UpdateEnvironment::setPublicKeyForTests(QByteArray());
     UpdateEnvironment::setExecutablePathForTests(QString());
     UpdateEnvironment::setHostedProcessForTests(false);
+    UpdateEnvironment::setModeCopyFailureForTests(0);
 }
 
 // The update road without a window: a working folder with the running executable
