@@ -24,11 +24,11 @@ QString tooLarge(qint64 size)
         .arg(UpdateEnvironment::downloadLimit());
 }
 
-QString tooSlow(qint64 bytes, int window)
+QString tooSlow(qint64 bytes, qint64 milliseconds)
 {
     return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за %2 с (допускается не менее %3 байт/с).")
         .arg(bytes)
-        .arg(window / 1000.0)
+        .arg(milliseconds / 1000.0)
         .arg(UpdateEnvironment::rateFloor());
 }
 
@@ -40,6 +40,8 @@ Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkA
     connect(&stall, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("Данные не поступали %1 с.").arg(stall.interval() / 1000.0));
     });
+    // Never early: the span judged is the whole windows that have passed.
+    rateCheck.setTimerType(Qt::PreciseTimer);
     connect(&rateCheck, &QTimer::timeout, this, &Downloader::onRateCheck);
 }
 
@@ -80,7 +82,7 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     stall.start(UpdateEnvironment::stallTimeout());
     // The stall timer restarts at every byte; a server that sends a byte now and
     // then ends only through the rate.
-    rateMark = -1;
+    rateTicks = 0;
     rateCheck.start(UpdateEnvironment::rateWindow());
 }
 
@@ -119,13 +121,14 @@ void Downloader::discardFile()
 
 void Downloader::onRateCheck()
 {
-    const int window = UpdateEnvironment::rateWindow();
-    const qint64 least = UpdateEnvironment::rateFloor() * window / 1000;
-    if (rateMark >= 0 && written - rateMark < least) {
-        fail(tooSlow(written - rateMark, window));
+    // The first window is the line's to get going. From then on the average since
+    // the start is judged, not each window alone: an honest line that sends in
+    // bursts with pauses between them keeps above the floor, a trickle does not.
+    if (++rateTicks < 2)
         return;
-    }
-    rateMark = written;
+    const qint64 span = qint64(rateTicks) * UpdateEnvironment::rateWindow();
+    if (written * 1000 < UpdateEnvironment::rateFloor() * span)
+        fail(tooSlow(written, span));
 }
 
 void Downloader::fail(const QString &why)

@@ -38,9 +38,9 @@ int fetchTimeout();
 int stallTimeout();
 // The most bytes a downloaded executable may have; a larger one is refused.
 qint64 downloadLimit();
-// The slowest a download of the executable may be: once a first window of
-// rateWindow() milliseconds has passed, a download that brings fewer than
-// rateFloor() bytes per second over a window of that length fails.
+// The slowest a download of the executable may be: at the end of each window of
+// rateWindow() milliseconds after the first, a download that has brought fewer
+// than rateFloor() bytes per second on average since its start fails.
 int rateWindow();
 qint64 rateFloor();
 

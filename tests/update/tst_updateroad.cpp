@@ -150,6 +150,7 @@ private slots:
     void whateverLiesAtTheNewFileIsReplaced_data();
     void whateverLiesAtTheNewFileIsReplaced();
     void tricklingDownloadFailsAsTooSlow();
+    void burstyDownloadAboveTheFloorInstalls();
     void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
     void versionLinesThatAreNoVersionAreRefusedAtOnce();
     void progressOfAnySize_data();
@@ -440,12 +441,38 @@ void TestUpdateRoad::tricklingDownloadFailsAsTooSlow()
     QCOMPARE(downloadErrors.size(), 1);
     QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("Сервер передаёт файл слишком медленно: ")),
              qPrintable(downloadErrors.first()));
-    QVERIFY(downloadErrors.first().endsWith(QStringLiteral(" байт за 0.3 с (допускается не менее 1024 байт/с).")));
+    // Judged on the average since the start, at the end of the second window.
+    QVERIFY(downloadErrors.first().endsWith(QStringLiteral(" байт за 0.6 с (допускается не менее 1024 байт/с).")));
     QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
     // One window to start, one to judge.
     QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestUpdateRoad::burstyDownloadAboveTheFloorInstalls()
+{
+    // 2 KiB every 700 ms, near three times the floor on average, while windows of
+    // 300 ms pass without a byte: judged window by window, it failed at the first
+    // empty one.
+    UpdateEnvironment::setRateWindowForTests(300);
+    const QByteArray build = elfBuild(QByteArray(1024, 'b'));
+    publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply bursts;
+    bursts.body = build;
+    bursts.burstBytes = 2048;
+    bursts.burstMs = 700;
+    server->route(UpdatePaths::executable, bursts);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    timedInstall(update);
+    QVERIFY2(downloadErrors.isEmpty(), qPrintable(downloadErrors.join(QLatin1Char('\n'))));
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen.first().text.startsWith(QStringLiteral("Пожалуйста, перезапустите приложение")));
+    QCOMPARE(TestWorkDir::read(executable()), build);
 }
 
 void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce_data()
