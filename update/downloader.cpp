@@ -1,12 +1,17 @@
 #include "update/downloader.h"
 
 #include "data/logcategories.h"
+#include "update/networkfailure.h"
 #include "update/updateenvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -86,28 +91,39 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     rateCheck.start(UpdateEnvironment::rateWindow());
 }
 
-bool Downloader::createFile()
+QString Downloader::createFile()
 {
     // Whatever came to the path since the start (a link, a file) is removed - a
     // link itself, never its target - and the file is made new: an existing path
     // or a link at it fails the open.
     QFile::remove(destPath);
+    // What could not be removed is most likely a folder.
+    const QString taken = QStringLiteral("по этому пути лежит папка");
 #if defined(Q_OS_UNIX)
     const int fd = ::open(QFile::encodeName(destPath).constData(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        return error == EEXIST && QFileInfo(destPath).isDir() ? taken : qt_error_string(error);
+    }
     created = true;
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return file.errorString();
     }
-    return true;
+    return QString();
 #else
     file.setFileName(destPath);
     created = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-    return created;
+    if (created)
+        return QString();
+    return QFileInfo(destPath).isDir() ? taken : file.errorString();
 #endif
+}
+
+QString Downloader::writeFailure() const
+{
+    return QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(destPath), file.errorString());
 }
 
 void Downloader::discardFile()
@@ -146,8 +162,7 @@ void Downloader::onHeaders()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         // Neither a redirect nor an error page is the file: its body is not read.
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        fail(QStringLiteral("Server replied %1 %2").arg(status).arg(reason).trimmed());
+        fail(networkFailure(*reply));
         return;
     }
     bool known = false;
@@ -161,9 +176,12 @@ void Downloader::onReadyRead()
     if (!failure.isEmpty())
         return;
     stall.start();
-    if (!file.isOpen() && !createFile()) {
-        fail(QStringLiteral("Failed to open destination file for writing."));
-        return;
+    if (!file.isOpen()) {
+        const QString why = createFile();
+        if (!why.isEmpty()) {
+            fail(QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(destPath), why));
+            return;
+        }
     }
     const qint64 available = reply->bytesAvailable();
     if (written + available > UpdateEnvironment::downloadLimit()) {
@@ -172,7 +190,7 @@ void Downloader::onReadyRead()
     }
     const QByteArray piece = reply->read(available);
     if (file.write(piece) != piece.size()) {
-        fail(QStringLiteral("Failed to write destination file."));
+        fail(writeFailure());
         return;
     }
     written += piece.size();
@@ -192,7 +210,7 @@ void Downloader::onDownloadFinished()
     stall.stop();
     rateCheck.stop();
     if (failure.isEmpty() && finished->error() != QNetworkReply::NoError)
-        failure = UpdateEnvironment::withoutUserInfo(finished->errorString(), finished->url());
+        failure = networkFailure(*finished);
     if (failure.isEmpty()) {
         // What came with the end of the reply; an empty body opens the file here.
         onReadyRead();
@@ -201,11 +219,14 @@ void Downloader::onDownloadFinished()
         bool lengthKnown = false;
         const qint64 length = finished->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
         if (lengthKnown && length != written)
-            failure = QStringLiteral("Incomplete download: %1 of %2 bytes received.").arg(written).arg(length);
+            failure = QStringLiteral("Файл %1 получен не полностью: %2 байт из %3.")
+                          .arg(finished->url().toDisplayString(QUrl::RemoveUserInfo))
+                          .arg(written)
+                          .arg(length);
     }
     reply = nullptr;
     if (failure.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
-        failure = QStringLiteral("Failed to write destination file.");
+        failure = writeFailure();
 
     if (!failure.isEmpty()) {
         qCDebug(lcUpdate) << "finish download and error";

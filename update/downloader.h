@@ -50,7 +50,9 @@ private:
     void onHeaders();
     void onReadyRead();
     void onRateCheck();
-    bool createFile();
+    // Empty when the file was made, else why not.
+    QString createFile();
+    QString writeFailure() const;
     // Closes the file and removes it when this downloader made it.
     void discardFile();
     // Ends the request with this failure; its finished signal reports it.

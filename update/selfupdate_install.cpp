@@ -11,6 +11,7 @@
 #include "update/versioncheck.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -40,12 +41,18 @@ QString checkDownload(const UpdateNames &names, QFile &file, const QString &vers
 {
     const QUrl signatureUrl(names.downloadUrl.toString() + QStringLiteral(".sig"));
     const FetchResult fetched = fetchSynchronously(signatureUrl, FetchLimit::signature, FetchRedirects::None);
+    const QString shownUrl = signatureUrl.toDisplayString(QUrl::RemoveUserInfo);
     if (fetched.outcome == FetchResult::TimedOut)
-        return QStringLiteral("Подпись обновления не получена: сервер не ответил вовремя.");
+        return QStringLiteral("Подпись обновления %1 не получена: сервер не ответил вовремя.").arg(shownUrl);
     if (fetched.outcome == FetchResult::Failed)
         return QStringLiteral("Подпись обновления не получена: ") + fetched.errorText;
-    if (fetched.httpStatus != 200 || fetched.body.size() != UpdateSignature::signatureBytes)
-        return QStringLiteral("Подпись обновления не получена.");
+    if (fetched.httpStatus != 200)
+        return QStringLiteral("Подпись обновления %1 не получена: сервер ответил кодом %2.").arg(shownUrl).arg(fetched.httpStatus);
+    if (fetched.body.size() != UpdateSignature::signatureBytes)
+        return QStringLiteral("Подпись обновления %1 не получена: в ней %2 байт вместо %3.")
+            .arg(shownUrl)
+            .arg(fetched.body.size())
+            .arg(UpdateSignature::signatureBytes);
     if (!UpdateSignature::verifyDevice(version, names.downloadName, file, fetched.body, key))
         return QStringLiteral("Загруженный файл не подписан издателем программы как версия %1; он удалён.")
             .arg(version);
@@ -91,6 +98,15 @@ void SelfUpdate::install()
         qCDebug(lcUpdate) << "Update refused: no update server:" << UpdateEnvironment::serverBaseForLog();
         UpdateMessages::showFailure(
             1, QStringLiteral("Адрес сервера обновлений (настройка \"UPDATE_SERVER\") не задан."));
+        return;
+    }
+    // Asked before anything is fetched: without the right to write beside the
+    // executable the download could not even be stored.
+    const QString folder = QFileInfo(UpdateEnvironment::executablePath()).absolutePath();
+    QString why;
+    if (!UpdateEnvironment::folderTakesUpdate(folder, &why)) {
+        qCDebug(lcUpdate) << "Update refused: the program's folder cannot be written" << folder << why;
+        UpdateMessages::showFailure(1, UpdateMessages::writeRightNeeded(folder) + QLatin1Char('\n') + why);
         return;
     }
     // Only a build newer than this one is taken, and only when it was signed as

@@ -56,6 +56,8 @@ private slots:
     void cancelWritesNothingAndShowsNothing();
     void refusedWithoutAKeyOrInsideAHost_data();
     void refusedWithoutAKeyOrInsideAHost();
+    void folderWithoutTheRightToWriteIsNamedBeforeAnyFetch();
+    void folderAtTheNewFilesPathIsNamed();
 
 private:
     // The signature of the build as the given version.
@@ -201,7 +203,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("titles");
-    const QStringList downloadError{"Download Error", "Предупреждение"};
+    const QStringList downloadError{"Ошибка загрузки", "Предупреждение"};
     const QStringList codeOne{"Предупреждение"};
     QTest::newRow("404") << "404" << downloadError;
     QTest::newRow("redirect is not followed") << "redirect" << downloadError;
@@ -269,7 +271,20 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
         seenTitles.append(box.title);
     QCOMPARE(seenTitles, titles);
     if (titles.size() == 2)
-        QVERIFY(seen.first().text.startsWith(QStringLiteral("Failed to download file: ")));
+        QVERIFY(seen.first().text.startsWith(QStringLiteral("Не удалось загрузить файл обновления.\n")));
+    // Every failure is told in the user's words and names what failed.
+    for (const SeenBox &box : seen) {
+        const QString shown = box.text + QLatin1Char('\n') + box.informative;
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("\\b(Failed|Server|Redirect|Incomplete|"
+                                                                   "Connection|Error)\\b"))),
+                 qPrintable(shown));
+    }
+    // What was not received is named by its address.
+    const bool signatureMissing = kind == QLatin1String("no signature") || kind == QLatin1String("long signature")
+        || kind == QLatin1String("signature redirect");
+    if (titles.size() == 2 || signatureMissing)
+        QVERIFY2(seen.first().text.contains(server->base()) || seen.first().informative.contains(server->base()),
+                 qPrintable(seen.first().text + QLatin1Char('\n') + seen.first().informative));
     QCOMPARE(titlesAndTexts(seen).last(), failure.arg(1));
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
@@ -558,6 +573,37 @@ void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost()
     QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
     QVERIFY(seen.first().informative.contains(reason));
     QVERIFY(server->requested.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestSelfUpdate::folderWithoutTheRightToWriteIsNamedBeforeAnyFetch()
+{
+    // As for a program installed for all users and run by another user.
+    UpdateEnvironment::setReadOnlyFolderForTests(folder);
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
+    QCOMPARE(seen.first().informative, QStringLiteral("Для обновления нужно право записи в папку программы:\n")
+                                           + QDir::toNativeSeparators(folder) + QLatin1Char('\n')
+                                           + qt_error_string(EROFS));
+    QVERIFY(server->requested.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestSelfUpdate::folderAtTheNewFilesPathIsNamed()
+{
+    QVERIFY(QDir().mkpath(path("vorantix.new")));
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen),
+             (QStringList{QStringLiteral("Ошибка загрузки|Не удалось загрузить файл обновления.\nНе удалось создать файл ")
+                              + QDir::toNativeSeparators(path("vorantix.new"))
+                              + QStringLiteral(": по этому пути лежит папка"),
+                          failure.arg(1)}));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QVERIFY(QFileInfo(path("vorantix.new")).isDir());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
