@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,7 +50,11 @@ public:
         // font, the size steps of headings and <font size> included.
         const QFont font = format.font();
         FontExtent extent;
-        extent.bounded = font.pointSizeF() <= shownNotesFontSize && font.pixelSize() <= shownNotesFontSize;
+        fontKeys.insert(font.key());
+        extent.bounded = font.pointSizeF() <= shownNotesFontSize && font.pixelSize() <= shownNotesFontSize
+            && fontKeys.size() <= shownNotesFonts;
+        if (!extent.bounded)
+            return extent;
         const QFontMetricsF metrics(font);
         qreal spacing = 0;
         qreal scale = 1;
@@ -70,6 +75,7 @@ public:
 
 private:
     QHash<int, FontExtent> fonts;
+    QSet<QString> fontKeys;
 };
 
 qreal lineHeight(const QTextBlockFormat &format, qreal tallest)

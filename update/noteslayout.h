@@ -14,6 +14,9 @@ constexpr int shownNotesListDepth = 4;       // lists inside one another (or ste
 constexpr int shownNotesCells = 4096;        // cells of all tables together
 constexpr int shownNotesUnbrokenLine = 4096; // characters of a paragraph that must not wrap
 constexpr qreal shownNotesFontSize = 200;    // points, or pixels
+// Each font asks the system's font matching once: 7,000 families named by the
+// notes took 1.4 s.
+constexpr int shownNotesFonts = 256;         // fonts of different family, size or style
 constexpr qreal shownNotesExtent = 6e6;      // pixels, see layoutWithinBounds
 // The widest a character may be, spacing included: a line that must not wrap
 // stays within the extent.

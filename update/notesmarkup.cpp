@@ -99,6 +99,7 @@ bool markupWithinBounds(const QString &markup)
 {
     QVector<QString> open;
     int tags = 0;
+    int styleSheets = 0;
     const int size = markup.size();
     int i = markup.indexOf(QLatin1Char('<'));
     while (i >= 0 && i + 1 < size) {
@@ -121,6 +122,17 @@ bool markupWithinBounds(const QString &markup)
             end = tagEnd(markup, nameEnd);
             if (++tags > shownNotesTags)
                 return false;
+            if (!closing && name == QLatin1String("style") && end >= 0) {
+                // A style sheet is text up to its end tag, not markup.
+                const int sheetEnd = markup.indexOf(QLatin1String("</style"), end + 1, Qt::CaseInsensitive);
+                styleSheets += (sheetEnd < 0 ? size : sheetEnd) - (end + 1);
+                if (styleSheets > shownNotesStyleSheets)
+                    return false;
+                if (sheetEnd < 0)
+                    break;
+                i = sheetEnd;
+                continue;
+            }
             if (closing) {
                 const int at = open.lastIndexOf(name);
                 if (at >= 0)

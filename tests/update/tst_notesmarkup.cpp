@@ -184,6 +184,11 @@ void TestNotesMarkup::markupBounds_data()
     QTest::newRow("comments count as tags") << QString("<!-- a > b -->").repeated(16385) << false;
     QTest::newRow("'<' that opens no tag") << QString("a < b, 2<3 ").repeated(20000) << true;
     QTest::newRow("an unended tag") << QString("<div class=\"x") + QString("<div>").repeated(20) << true;
+    QTest::newRow("style sheets of 1024 characters")
+        << "<style>" + QString("p{}").repeated(341) + "</style><p>x</p><STYLE type=\"text/css\">b</style>" << true;
+    QTest::newRow("style sheets of 1025 characters, the last unended")
+        << "<style>" + QString("p{}").repeated(341) + "</style><p>x</p><style>b{" << false;
+    QTest::newRow("a style sheet is no markup") << "<style>" + QString("<div>").repeated(20) + "</style>" << true;
 }
 
 void TestNotesMarkup::markupBounds()
@@ -265,6 +270,15 @@ void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText_data()
     QTest::newRow("a line of 5100 characters that must not wrap")
         << "<pre>" + QByteArray("ab ").repeated(1700) + "</pre>";
     QTest::newRow("16385 tags") << QByteArray("<b>a</b>\n").repeated(8192) + "<br>";
+    // 7 s before.
+    QByteArray rules;
+    for (int i = 0; i < 9000; ++i)
+        rules += ".c" + QByteArray::number(i) + "{color:red}\n";
+    QByteArray families;
+    for (int i = 0; i < 257; ++i)
+        families += "<span style=\"font-family:f" + QByteArray::number(i) + "\">x</span>\n";
+    QTest::newRow("257 fonts") << families;
+    QTest::newRow("9000 style rules") << "<style>" + rules + "</style>" + QByteArray("<p class=c5>x</p>\n").repeated(7000);
 }
 
 void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText()
