@@ -123,7 +123,8 @@ QString Downloader::createFile()
 
 QString Downloader::writeFailure() const
 {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(destPath), file.errorString());
+    return QStringLiteral("Не удалось записать файл %1: %2")
+        .arg(QDir::toNativeSeparators(destPath), file.errorString());
 }
 
 void Downloader::discardFile()

@@ -52,5 +52,6 @@ QString networkFailure(const QNetworkReply &reply)
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = status != 0 && status != 200 ? QStringLiteral("сервер ответил кодом %1").arg(status)
                                                         : reasonOf(reply.error());
-    return QStringLiteral("Не удалось загрузить %1: %2.").arg(reply.url().toDisplayString(QUrl::RemoveUserInfo), reason);
+    return QStringLiteral("Не удалось загрузить %1: %2.")
+        .arg(reply.url().toDisplayString(QUrl::RemoveUserInfo), reason);
 }

@@ -47,7 +47,9 @@ QString checkDownload(const UpdateNames &names, QFile &file, const QString &vers
     if (fetched.outcome == FetchResult::Failed)
         return QStringLiteral("Подпись обновления не получена: ") + fetched.errorText;
     if (fetched.httpStatus != 200)
-        return QStringLiteral("Подпись обновления %1 не получена: сервер ответил кодом %2.").arg(shownUrl).arg(fetched.httpStatus);
+        return QStringLiteral("Подпись обновления %1 не получена: сервер ответил кодом %2.")
+            .arg(shownUrl)
+            .arg(fetched.httpStatus);
     if (fetched.body.size() != UpdateSignature::signatureBytes)
         return QStringLiteral("Подпись обновления %1 не получена: в ней %2 байт вместо %3.")
             .arg(shownUrl)

@@ -45,7 +45,8 @@ FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects red
             return;
         }
         refusedRedirect = QStringLiteral("Не удалось загрузить %1: переадресация на %2 отклонена.")
-                              .arg(from.toDisplayString(QUrl::RemoveUserInfo), to.toDisplayString(QUrl::RemoveUserInfo));
+                              .arg(from.toDisplayString(QUrl::RemoveUserInfo),
+                                   to.toDisplayString(QUrl::RemoveUserInfo));
         reply->abort();
     });
 

@@ -262,10 +262,12 @@ void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText_data()
         << QByteArray("<table><tr><td colspan=\"100000\">x</td></tr><tr><td>y</td></tr></table>");
     QTest::newRow("a padding past the layout's range")
         << QByteArray("<table cellpadding=\"100000000\"><tr><td>x</td></tr></table>");
-    QTest::newRow("margins past the layout's range") << QByteArray("<p style=\"margin-top:10000px\">x</p>\n").repeated(1000);
+    QTest::newRow("margins past the layout's range")
+        << QByteArray("<p style=\"margin-top:10000px\">x</p>\n").repeated(1000);
     QTest::newRow("a width past the whole") << QByteArray("<table width=\"100000%\"><tr><td>x</td></tr></table>");
     QTest::newRow("a font of 300 points") << QByteArray("<p style=\"font-size:300pt\">x</p>");
-    QTest::newRow("40 points on a long text") << "<p style=\"font-size:40pt\">" + QByteArray("word ").repeated(50000) + "</p>";
+    QTest::newRow("40 points on a long text")
+        << "<p style=\"font-size:40pt\">" + QByteArray("word ").repeated(50000) + "</p>";
     QTest::newRow("letters spaced 100000 pixels") << QByteArray("<p style=\"letter-spacing:100000px\">ab</p>");
     QTest::newRow("a line of 5100 characters that must not wrap")
         << "<pre>" + QByteArray("ab ").repeated(1700) + "</pre>";
@@ -278,7 +280,8 @@ void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText_data()
     for (int i = 0; i < 257; ++i)
         families += "<span style=\"font-family:f" + QByteArray::number(i) + "\">x</span>\n";
     QTest::newRow("257 fonts") << families;
-    QTest::newRow("9000 style rules") << "<style>" + rules + "</style>" + QByteArray("<p class=c5>x</p>\n").repeated(7000);
+    QTest::newRow("9000 style rules")
+        << "<style>" + rules + "</style>" + QByteArray("<p class=c5>x</p>\n").repeated(7000);
 }
 
 void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText()
@@ -315,8 +318,8 @@ void TestNotesMarkup::historyLoadsNothingTheNotesName_data()
                                                   << "notes  end";
     QTest::newRow("an image by a relative path") << QByteArray("<p>x<img src=\"pictures/c.png\" alt=\"c\"></p>")
                                                  << "xc";
-    QTest::newRow("a floating image") << QByteArray("<p><img src=\"@/d.png\" style=\"float:right\" alt=\"справа\">x</p>")
-                                      << "справаx";
+    QTest::newRow("a floating image")
+        << QByteArray("<p><img src=\"@/d.png\" style=\"float:right\" alt=\"справа\">x</p>") << "справаx";
     QTest::newRow("images of their own") << QByteArray("<p><img src=\"data:image/png;base64,iVBORw0KGgo=\" alt=\"own\">"
                                                        "<img src=\":/icons/icons/log_ico.png\"></p>")
                                          << "own";
@@ -386,12 +389,13 @@ void TestNotesMarkup::questionLoadsNothingTheNotesName()
     });
     const qint64 cpuBefore = processCpuMs();
     SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
-    QCOMPARE(update.askToInstall(QStringLiteral("1.1.34"), QUrl(server->base() + QString::fromLatin1(UpdatePaths::notes))),
-             SelfUpdate::Declined);
+    const QUrl notesUrl(server->base() + QString::fromLatin1(UpdatePaths::notes));
+    QCOMPARE(update.askToInstall(QStringLiteral("1.1.34"), notesUrl), SelfUpdate::Declined);
     const qint64 cpu = processCpuMs() - cpuBefore;
     QCOMPARE(seen.size(), 1);
     // The details are the notes' text as it stands, markup and all.
-    const QString section = QString::fromUtf8(notes.mid(notes.indexOf("## ") + 3, notes.lastIndexOf("## ") - notes.indexOf("## ") - 3));
+    const int first = notes.indexOf("## ") + 3;
+    const QString section = QString::fromUtf8(notes.mid(first, notes.lastIndexOf("## ") - first));
     QCOMPARE(details, QStringLiteral("\n\n\n") + section);
     QCOMPARE(watch.opened(), QStringList());
     QVERIFY2(cpu < layoutCpuBoundMs, qPrintable(QString::number(cpu)));

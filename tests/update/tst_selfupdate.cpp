@@ -597,11 +597,10 @@ void TestSelfUpdate::folderAtTheNewFilesPathIsNamed()
     publish(elfBuild("new build"));
     answerEveryBox();
     runUpdate();
-    QCOMPARE(titlesAndTexts(seen),
-             (QStringList{QStringLiteral("Ошибка загрузки|Не удалось загрузить файл обновления.\nНе удалось создать файл ")
-                              + QDir::toNativeSeparators(path("vorantix.new"))
-                              + QStringLiteral(": по этому пути лежит папка"),
-                          failure.arg(1)}));
+    const QString created = QStringLiteral("Ошибка загрузки|Не удалось загрузить файл обновления.\n")
+        + QStringLiteral("Не удалось создать файл ") + QDir::toNativeSeparators(path("vorantix.new"))
+        + QStringLiteral(": по этому пути лежит папка");
+    QCOMPARE(titlesAndTexts(seen), (QStringList{created, failure.arg(1)}));
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QVERIFY(QFileInfo(path("vorantix.new")).isDir());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
