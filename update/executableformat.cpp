@@ -5,6 +5,7 @@
 
 #if defined(__ELF__)
 #include <elf.h>
+#include <link.h>
 
 #include <cstring>
 #endif
@@ -24,13 +25,8 @@ constexpr quint64 interpreterBound = 4096;
 
 // A file that passed the identification checks has the running program's class
 // and byte order, so its headers read as this build's own structures.
-#if defined(__LP64__)
-using FileHeader = Elf64_Ehdr;
-using ProgramHeader = Elf64_Phdr;
-#else
-using FileHeader = Elf32_Ehdr;
-using ProgramHeader = Elf32_Phdr;
-#endif
+using FileHeader = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
 
 int halfWord(const QByteArray &header, int offset)
 {

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString historyTitle = QStringLiteral("История обновлений");
-
 // The time this process has spent on a processor, which a busy machine does not
 // stretch as it stretches the wall clock.
 qint64 processCpuMs()
@@ -90,15 +88,6 @@ private:
     int fd = -1;
 };
 
-QWidget *historyWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == historyTitle)
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The change notes in markup: the history window lays out what keeps within the
@@ -131,7 +120,7 @@ private:
         script->add(answerBox(&seen));
         if (!QMetaObject::invokeMethod(window.get(), "on_actionCheckHistory_triggered", Qt::DirectConnection))
             return nullptr;
-        QWidget *history = historyWindow();
+        QWidget *history = historyWindows().value(0);
         if (!history || !QTest::qWaitForWindowExposed(history, windowWaitMs))
             return nullptr;
         auto *edit = history->findChild<QTextEdit *>();
@@ -159,8 +148,7 @@ void TestNotesMarkup::init()
 
 void TestNotesMarkup::cleanup()
 {
-    if (QWidget *history = historyWindow())
-        delete history;
+    qDeleteAll(historyWindows());
     QVERIFY(tearDown());
 }
 

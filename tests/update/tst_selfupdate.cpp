@@ -51,12 +51,12 @@ private slots:
     void renamesNeitherCopyNorOverwrite_data();
     void renamesNeitherCopyNorOverwrite();
     void fileSwappedInAtTheMoveInGoesBackOut();
-    void unsetPermissionsMoveNothingIn();
     void cancelWritesNothingAndShowsNothing_data();
     void cancelWritesNothingAndShowsNothing();
     void refusedWithoutAKeyOrInsideAHost_data();
     void refusedWithoutAKeyOrInsideAHost();
-    void folderWithoutTheRightToWriteIsNamedBeforeAnyFetch();
+    void refusalsNameTheFileAndTheReason_data();
+    void refusalsNameTheFileAndTheReason();
     void folderAtTheNewFilesPathIsNamed();
 
 private:
@@ -511,21 +511,6 @@ void TestSelfUpdate::fileSwappedInAtTheMoveInGoesBackOut()
     QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.new"}));
 }
 
-void TestSelfUpdate::unsetPermissionsMoveNothingIn()
-{
-    UpdateEnvironment::setModeCopyFailureForTests(EPERM);
-    publish(elfBuild("new build"));
-    answerEveryBox();
-    runUpdate();
-    QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
-    const QString reason = seen.first().informative;
-    QVERIFY2(reason.contains(QStringLiteral("не удалось дать права доступа")), qPrintable(reason));
-    QVERIFY2(reason.contains(QDir::toNativeSeparators(path("vorantix.new"))), qPrintable(reason));
-    QVERIFY2(reason.endsWith(qt_error_string(EPERM)), qPrintable(reason));
-    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
-    QCOMPARE(folderFiles(), QStringList{"vorantix"});
-}
-
 void TestSelfUpdate::cancelWritesNothingAndShowsNothing_data()
 {
     QTest::addColumn<bool>("staleNewFile");
@@ -576,18 +561,35 @@ void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost()
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
-void TestSelfUpdate::folderWithoutTheRightToWriteIsNamedBeforeAnyFetch()
+void TestSelfUpdate::refusalsNameTheFileAndTheReason_data()
 {
-    // As for a program installed for all users and run by another user.
-    UpdateEnvironment::setReadOnlyFolderForTests(folder);
+    QTest::addColumn<QString>("refusal");
+    // The download could not take the executable's permissions: it is not moved in.
+    QTest::newRow("permissions not set") << "mode";
+    // As for a program installed for all users and run by another user: nothing is fetched.
+    QTest::newRow("a folder without the right to write") << "folder";
+}
+
+void TestSelfUpdate::refusalsNameTheFileAndTheReason()
+{
+    QFETCH(QString, refusal);
+    const bool mode = refusal == QLatin1String("mode");
+    if (mode)
+        UpdateEnvironment::setModeCopyFailureForTests(EPERM);
+    else
+        UpdateEnvironment::setReadOnlyFolderForTests(folder);
     publish(elfBuild("new build"));
     answerEveryBox();
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
-    QCOMPARE(seen.first().informative, QStringLiteral("Для обновления нужно право записи в папку программы:\n")
-                                           + QDir::toNativeSeparators(folder) + QLatin1Char('\n')
-                                           + qt_error_string(EROFS));
-    QVERIFY(server->requested.isEmpty());
+    const QString reason = mode ? QStringLiteral("Загруженному файлу %1 не удалось дать права доступа файла %2: %3")
+                                      .arg(QDir::toNativeSeparators(path("vorantix.new")),
+                                           QDir::toNativeSeparators(path("vorantix")), qt_error_string(EPERM))
+                                : QStringLiteral("Для обновления нужно право записи в папку программы:\n")
+            + QDir::toNativeSeparators(folder) + QLatin1Char('\n') + qt_error_string(EROFS);
+    QCOMPARE(seen.first().informative, reason);
+    QCOMPARE(server->requested.isEmpty(), !mode);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 

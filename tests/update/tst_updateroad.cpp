@@ -24,13 +24,8 @@ namespace {
 
 // The ELF structures of this build, which the head of the test program's own file
 // (elfBuild) is made of.
-#if defined(__LP64__)
-using FileHeader = Elf64_Ehdr;
-using ProgramHeader = Elf64_Phdr;
-#else
-using FileHeader = Elf32_Ehdr;
-using ProgramHeader = Elf32_Phdr;
-#endif
+using FileHeader = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
 
 // The program header of the given type in an ELF build, or -1.
 int programHeaderOffset(const QByteArray &elf, quint32 type)

@@ -76,6 +76,17 @@ inline DialogScript::Answer answerBox(QList<SeenBox> *seen, const QString &butto
     };
 }
 
+// The update history windows on the screen.
+inline QList<QWidget *> historyWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("История обновлений"))
+            found.append(w);
+    }
+    return found;
+}
+
 inline QStringList titlesAndTexts(const QList<SeenBox> &seen)
 {
     QStringList list;
