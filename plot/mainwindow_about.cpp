@@ -2,6 +2,7 @@
 
 #include "data/logcategories.h"
 #include "platform/codepage.h"
+#include "update/notesdocument.h"
 #include "update/patchnotes.h"
 #include "update/syncfetch.h"
 #include "update/updateenvironment.h"
@@ -101,7 +102,13 @@ void MainWindow::on_actionCheckHistory_triggered()
     auto *layout = new QGridLayout(window);
     auto *edit = new QTextEdit(window);
     layout->addWidget(edit);
-    edit->setText(limitShownNotes(decodeUpToNul(fetched.body).trimmed()));
+    // Markup the user pastes or drops in is taken as plain text: it could name
+    // files for the toolkit to read, as the notes' own markup could.
+    edit->setAcceptRichText(false);
+    auto *notes = new NotesDocument(edit);
+    notes->setDefaultFont(edit->font());
+    notes->setNotes(limitShownNotes(decodeUpToNul(fetched.body).trimmed()));
+    edit->setDocument(notes);
     window->setWindowTitle(QStringLiteral("История обновлений"));
     window->resize(window->size());
     window->show();

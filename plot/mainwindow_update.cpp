@@ -38,6 +38,6 @@ void MainWindow::on_actionRunUpdate_triggered()
 
 void MainWindow::onDownloadError(QString errorString)
 {
-    UpdateMessages::showPlain(QMessageBox::Critical, QStringLiteral("Download Error"),
-                              QStringLiteral("Failed to download file: ") + errorString, QString(), this);
+    UpdateMessages::showPlain(QMessageBox::Critical, QStringLiteral("Ошибка загрузки"),
+                              QStringLiteral("Не удалось загрузить файл обновления.\n") + errorString, QString(), this);
 }

@@ -1,12 +1,17 @@
 #include "update/downloader.h"
 
 #include "data/logcategories.h"
+#include "update/networkfailure.h"
 #include "update/updateenvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -24,11 +29,11 @@ QString tooLarge(qint64 size)
         .arg(UpdateEnvironment::downloadLimit());
 }
 
-QString tooSlow(qint64 bytes, int window)
+QString tooSlow(qint64 bytes, qint64 milliseconds)
 {
     return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за %2 с (допускается не менее %3 байт/с).")
         .arg(bytes)
-        .arg(window / 1000.0)
+        .arg(milliseconds / 1000.0)
         .arg(UpdateEnvironment::rateFloor());
 }
 
@@ -40,6 +45,8 @@ Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkA
     connect(&stall, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("Данные не поступали %1 с.").arg(stall.interval() / 1000.0));
     });
+    // Never early: the span judged is the whole windows that have passed.
+    rateCheck.setTimerType(Qt::PreciseTimer);
     connect(&rateCheck, &QTimer::timeout, this, &Downloader::onRateCheck);
 }
 
@@ -80,32 +87,44 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     stall.start(UpdateEnvironment::stallTimeout());
     // The stall timer restarts at every byte; a server that sends a byte now and
     // then ends only through the rate.
-    rateMark = -1;
+    rateTicks = 0;
     rateCheck.start(UpdateEnvironment::rateWindow());
 }
 
-bool Downloader::createFile()
+QString Downloader::createFile()
 {
     // Whatever came to the path since the start (a link, a file) is removed - a
     // link itself, never its target - and the file is made new: an existing path
     // or a link at it fails the open.
     QFile::remove(destPath);
+    // What could not be removed is most likely a folder.
+    const QString taken = QStringLiteral("по этому пути лежит папка");
 #if defined(Q_OS_UNIX)
     const int fd = ::open(QFile::encodeName(destPath).constData(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        return error == EEXIST && QFileInfo(destPath).isDir() ? taken : qt_error_string(error);
+    }
     created = true;
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return file.errorString();
     }
-    return true;
+    return QString();
 #else
     file.setFileName(destPath);
     created = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-    return created;
+    if (created)
+        return QString();
+    return QFileInfo(destPath).isDir() ? taken : file.errorString();
 #endif
+}
+
+QString Downloader::writeFailure() const
+{
+    return QStringLiteral("Не удалось записать файл %1: %2")
+        .arg(QDir::toNativeSeparators(destPath), file.errorString());
 }
 
 void Downloader::discardFile()
@@ -119,13 +138,14 @@ void Downloader::discardFile()
 
 void Downloader::onRateCheck()
 {
-    const int window = UpdateEnvironment::rateWindow();
-    const qint64 least = UpdateEnvironment::rateFloor() * window / 1000;
-    if (rateMark >= 0 && written - rateMark < least) {
-        fail(tooSlow(written - rateMark, window));
+    // The first window is the line's to get going. From then on the average since
+    // the start is judged, not each window alone: an honest line that sends in
+    // bursts with pauses between them keeps above the floor, a trickle does not.
+    if (++rateTicks < 2)
         return;
-    }
-    rateMark = written;
+    const qint64 span = qint64(rateTicks) * UpdateEnvironment::rateWindow();
+    if (written * 1000 < UpdateEnvironment::rateFloor() * span)
+        fail(tooSlow(written, span));
 }
 
 void Downloader::fail(const QString &why)
@@ -143,8 +163,7 @@ void Downloader::onHeaders()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         // Neither a redirect nor an error page is the file: its body is not read.
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        fail(QStringLiteral("Server replied %1 %2").arg(status).arg(reason).trimmed());
+        fail(networkFailure(*reply));
         return;
     }
     bool known = false;
@@ -158,9 +177,12 @@ void Downloader::onReadyRead()
     if (!failure.isEmpty())
         return;
     stall.start();
-    if (!file.isOpen() && !createFile()) {
-        fail(QStringLiteral("Failed to open destination file for writing."));
-        return;
+    if (!file.isOpen()) {
+        const QString why = createFile();
+        if (!why.isEmpty()) {
+            fail(QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(destPath), why));
+            return;
+        }
     }
     const qint64 available = reply->bytesAvailable();
     if (written + available > UpdateEnvironment::downloadLimit()) {
@@ -169,7 +191,7 @@ void Downloader::onReadyRead()
     }
     const QByteArray piece = reply->read(available);
     if (file.write(piece) != piece.size()) {
-        fail(QStringLiteral("Failed to write destination file."));
+        fail(writeFailure());
         return;
     }
     written += piece.size();
@@ -189,7 +211,7 @@ void Downloader::onDownloadFinished()
     stall.stop();
     rateCheck.stop();
     if (failure.isEmpty() && finished->error() != QNetworkReply::NoError)
-        failure = UpdateEnvironment::withoutUserInfo(finished->errorString(), finished->url());
+        failure = networkFailure(*finished);
     if (failure.isEmpty()) {
         // What came with the end of the reply; an empty body opens the file here.
         onReadyRead();
@@ -198,11 +220,14 @@ void Downloader::onDownloadFinished()
         bool lengthKnown = false;
         const qint64 length = finished->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
         if (lengthKnown && length != written)
-            failure = QStringLiteral("Incomplete download: %1 of %2 bytes received.").arg(written).arg(length);
+            failure = QStringLiteral("Файл %1 получен не полностью: %2 байт из %3.")
+                          .arg(finished->url().toDisplayString(QUrl::RemoveUserInfo))
+                          .arg(written)
+                          .arg(length);
     }
     reply = nullptr;
     if (failure.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
-        failure = QStringLiteral("Failed to write destination file.");
+        failure = writeFailure();
 
     if (!failure.isEmpty()) {
         qCDebug(lcUpdate) << "finish download and error";

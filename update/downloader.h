@@ -13,9 +13,10 @@ class QNetworkAccessManager;
 // One download of one URL into one file, written as it arrives. Only a complete
 // 200 reply counts: an error, any other status (redirects are not followed), a body
 // shorter than its Content-Length, one larger than UpdateEnvironment::downloadLimit
-// (announced or sent), no data for UpdateEnvironment::stallTimeout, or a rate below
-// UpdateEnvironment::rateFloor over a window fails the download, and the file is
-// removed then. A downloader destroyed before the end abandons the request and
+// (announced or sent), no data for UpdateEnvironment::stallTimeout, or an average
+// rate since the start below UpdateEnvironment::rateFloor, judged at the end of
+// every rate window after the first, fails the download, and the file is removed
+// then. A downloader destroyed before the end abandons the request and
 // removes what it wrote.
 //
 // The file is made afresh: whatever lies at its path when the download starts (a
@@ -49,7 +50,9 @@ private:
     void onHeaders();
     void onReadyRead();
     void onRateCheck();
-    bool createFile();
+    // Empty when the file was made, else why not.
+    QString createFile();
+    QString writeFailure() const;
     // Closes the file and removes it when this downloader made it.
     void discardFile();
     // Ends the request with this failure; its finished signal reports it.
@@ -62,10 +65,9 @@ private:
     qint64 written = 0;
     QString failure;
     QTimer stall;
-    // Repeats every UpdateEnvironment::rateWindow; the bytes written at its last
-    // tick, -1 before the first.
+    // Repeats every UpdateEnvironment::rateWindow; the windows passed so far.
     QTimer rateCheck;
-    qint64 rateMark = -1;
+    int rateTicks = 0;
     bool created = false;
     bool complete = false;
 };

@@ -11,15 +11,15 @@ class QIODevice;
 // to start.
 namespace ExecutableFormat {
 
-// On ELF systems: true when the device starts with the ELF header of an
-// executable (or position-independent executable) whose class, byte order and
-// machine are those of the running program, read from that program's own file.
-// Elsewhere no format is checked and this is true.
+// On ELF systems: true when the device holds an executable (or position-
+// independent executable) whose class, byte order and machine are those of the
+// running program, read from that program's own file, that names the same program
+// interpreter (the loader) as the running program and has an entry point. A shared
+// library or an object file is refused: position-independent executables share
+// their file type with shared libraries, but a library names no interpreter (or
+// has no entry point), so the loader cannot start it. Elsewhere no format is
+// checked and this is true.
 bool runsHere(QIODevice &file);
-
-// The first bytes of the running program's own file (its ELF header on ELF
-// systems); empty when that file cannot be read.
-QByteArray runningHeader();
 
 } // namespace ExecutableFormat
 

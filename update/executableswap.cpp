@@ -1,12 +1,22 @@
 #include "update/executableswap.h"
 
 #include "data/logcategories.h"
+#include "update/updateenvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#if defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 QString UpdateNames::setAside(int attempt) const
@@ -40,68 +50,184 @@ UpdateNames formUpdateNames(const QString &executablePath, const QString &update
 
 namespace {
 
-// True when the path is, itself and not through a link, the regular file open at
-// the descriptor; then the file takes the executable's permissions.
-bool isTheDownload(const UpdateNames &names, int handle)
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+#if defined(Q_OS_UNIX)
+// The device and inode of the download, from its open handle; false when the
+// handle is no regular file.
+bool downloadIdentity(int handle, struct stat *identity)
+{
+    return handle >= 0 && ::fstat(handle, identity) == 0 && S_ISREG(identity->st_mode);
+}
+
+// True when the path is, itself and not through a link, the file of that identity.
+bool pathHolds(const QString &path, const struct stat &identity)
+{
+    struct stat atPath;
+    return ::lstat(QFile::encodeName(path).constData(), &atPath) == 0 && S_ISREG(atPath.st_mode)
+        && atPath.st_dev == identity.st_dev && atPath.st_ino == identity.st_ino;
+}
+#endif
+
+// True when the path holds the regular file open at the handle, itself and not
+// through a link.
+bool holdsTheDownload(const QString &path, int handle)
 {
 #if defined(Q_OS_UNIX)
-    struct stat open;
-    struct stat atPath;
-    if (handle < 0 || ::fstat(handle, &open) != 0 || !S_ISREG(open.st_mode))
-        return false;
-    if (::lstat(QFile::encodeName(names.newFile).constData(), &atPath) != 0 || !S_ISREG(atPath.st_mode)
-        || atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino)
-        return false;
-    struct stat executable;
-    if (::stat(QFile::encodeName(names.executable).constData(), &executable) == 0)
-        ::fchmod(handle, executable.st_mode & 0777);
-    return true;
+    struct stat identity;
+    return downloadIdentity(handle, &identity) && pathHolds(path, identity);
 #else
     Q_UNUSED(handle)
-    QFile::setPermissions(names.newFile, QFile::permissions(names.executable));
-    return QFileInfo(names.newFile).isFile() && !QFileInfo(names.newFile).isSymLink();
+    return QFileInfo(path).isFile() && !QFileInfo(path).isSymLink();
 #endif
+}
+
+// Anything at the path, a link included (dangling or not), takes the name; so does
+// a name that cannot even be looked at.
+bool nameTaken(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    struct stat atPath;
+    return ::lstat(QFile::encodeName(path).constData(), &atPath) == 0 || errno != ENOENT;
+#else
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+#endif
+}
+
+// Gives the download the executable's permissions through its handle. Empty when
+// they are set, else why not.
+QString copyMode(const UpdateNames &names, int handle)
+{
+    const QString failed = QStringLiteral("Загруженному файлу %1 не удалось дать права доступа файла %2: %3")
+                               .arg(shown(names.newFile), shown(names.executable));
+#if defined(Q_OS_UNIX)
+    struct stat executable;
+    if (::stat(QFile::encodeName(names.executable).constData(), &executable) != 0)
+        return failed.arg(qt_error_string(errno));
+    int error = UpdateEnvironment::modeCopyFailure();
+    if (error == 0 && ::fchmod(handle, executable.st_mode & 0777) != 0)
+        error = errno;
+    return error == 0 ? QString() : failed.arg(qt_error_string(error));
+#else
+    Q_UNUSED(handle)
+    if (!QFile::setPermissions(names.newFile, QFile::permissions(names.executable)))
+        return failed.arg(QStringLiteral("права не изменены"));
+    return QString();
+#endif
+}
+
+QString renameFailure(const QString &from, const QString &to, const QString &why)
+{
+    return QStringLiteral("Не удалось переименовать %1 в %2: %3").arg(shown(from), shown(to), why);
 }
 
 } // namespace
 
+bool renameNoReplace(const QString &from, const QString &to, QString *why)
+{
+#if defined(Q_OS_LINUX)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return true;
+    const int error = errno;
+#elif defined(Q_OS_WIN)
+    // Without MOVEFILE_REPLACE_EXISTING nor MOVEFILE_COPY_ALLOWED: a rename alone.
+    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()), 0))
+        return true;
+    const int error = int(::GetLastError());
+#else
+    // A hard link is made only where nothing lies yet; then the old name goes.
+    const QByteArray source = QFile::encodeName(from);
+    if (::link(source.constData(), QFile::encodeName(to).constData()) == 0) {
+        if (::unlink(source.constData()) == 0)
+            return true;
+        const int error = errno;
+        ::unlink(QFile::encodeName(to).constData());
+        if (why)
+            *why = qt_error_string(error);
+        return false;
+    }
+    const int error = errno;
+#endif
+    if (why)
+        *why = qt_error_string(error);
+    return false;
+}
+
+void discardDownload(const UpdateNames &names, int newFileHandle)
+{
+    if (holdsTheDownload(names.newFile, newFileHandle))
+        QFile::remove(names.newFile);
+}
+
 SwapResult swapExecutable(const UpdateNames &names, int newFileHandle, const RenameFunction &renameFunction)
 {
-    const RenameFunction rename = renameFunction ? renameFunction : [](const QString &from, const QString &to) {
-        return QFile::rename(from, to);
-    };
+    const RenameFunction rename = renameFunction ? renameFunction : renameNoReplace;
 
     SwapResult result;
-    if (!isTheDownload(names, newFileHandle)) {
+    if (!holdsTheDownload(names.newFile, newFileHandle)) {
         qCDebug(lcUpdate) << "The new file is not the one downloaded:" << names.newFile;
         result.outcome = SwapResult::NotTheDownload;
+        result.reason = QStringLiteral("Загруженный файл подменён после проверки: ") + shown(names.newFile)
+            + QStringLiteral("; обновление не установлено.");
+        return result;
+    }
+    // A file moved in without the executable's rights would not start.
+    result.reason = copyMode(names, newFileHandle);
+    if (!result.reason.isEmpty()) {
+        qCDebug(lcUpdate) << "The new file's permissions were not set:" << result.reason;
+        result.outcome = SwapResult::ModeNotSet;
         return result;
     }
 
+    QString why;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = names.setAside(attempt);
-        if (QFileInfo::exists(candidate))
+        if (nameTaken(candidate))
             continue;
-        if (rename(names.executable, candidate)) {
+        if (rename(names.executable, candidate, &why)) {
             result.setAsidePath = candidate;
             break;
         }
+        why = renameFailure(names.executable, candidate, why);
     }
     if (result.setAsidePath.isEmpty()) {
         qCDebug(lcUpdate) << "Error renaming old file.";
         result.outcome = SwapResult::SetAsideFailed;
+        result.reason = why.isEmpty() ? QStringLiteral("Все имена от %1 до %2 заняты.")
+                                            .arg(shown(names.setAside(0)), shown(names.setAside(99)))
+                                      : why;
         return result;
     }
 
-    if (rename(names.newFile, names.executable)) {
+    if (!rename(names.newFile, names.executable, &why)) {
+        qCDebug(lcUpdate) << "Error renaming new file.";
+        result.outcome = SwapResult::MoveInFailed;
+        result.reason = renameFailure(names.newFile, names.executable, why);
+        // Never leave the program without its executable.
+        result.restored = rename(result.setAsidePath, names.executable, &why);
+    } else if (holdsTheDownload(names.executable, newFileHandle)) {
         result.outcome = SwapResult::Installed;
         return result;
+    } else {
+        // Another file took the new file's place between the check and the move-in:
+        // it goes back where it lay, and the previous build back into place.
+        qCDebug(lcUpdate) << "The file moved in is not the one downloaded:" << names.executable;
+        result.outcome = SwapResult::NotTheDownload;
+        result.reason = QStringLiteral("Загруженный файл подменён при установке: ") + shown(names.newFile)
+            + QStringLiteral("; обновление отменено.");
+        result.restored = rename(names.executable, names.newFile, &why)
+            && rename(result.setAsidePath, names.executable, &why);
     }
-    qCDebug(lcUpdate) << "Error renaming new file.";
-    result.outcome = SwapResult::MoveInFailed;
-    // Never leave the program without its executable.
-    result.restored = rename(result.setAsidePath, names.executable);
-    if (!result.restored)
+    if (!result.restored) {
         qCDebug(lcUpdate) << "Error restoring the previous executable from" << result.setAsidePath;
+        result.reason += QStringLiteral("\nПредыдущая версия программы осталась в файле ") + shown(result.setAsidePath);
+    }
     return result;
 }

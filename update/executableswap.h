@@ -31,8 +31,13 @@ struct SwapResult {
     enum Outcome {
         Installed,
         // The new file's path no longer holds the regular file that was downloaded
-        // and checked (a link or another file took its place); nothing was renamed.
+        // and checked (a link or another file took its place). Found before the
+        // swap, nothing was renamed; found after the move-in, the swap was undone
+        // (restored false when that failed).
         NotTheDownload,
+        // The new file could not take the executable's permissions; nothing was
+        // renamed.
+        ModeNotSet,
         // All 100 set-aside names failed; the executable is where it was.
         SetAsideFailed,
         // The new file could not be moved in; the set-aside executable was moved
@@ -42,16 +47,30 @@ struct SwapResult {
     Outcome outcome = SetAsideFailed;
     QString setAsidePath;
     bool restored = true;
+    // Why it failed, in the user's words: the file and the system's reason.
+    QString reason;
 };
 
-using RenameFunction = std::function<bool(const QString &from, const QString &to)>;
+// Renames a file without ever overwriting one: false (with the system's reason in
+// why) when the new name is taken by anything, a link included.
+using RenameFunction = std::function<bool(const QString &from, const QString &to, QString *why)>;
+
+// The system's rename and nothing else: a taken name fails it, and it never falls
+// back to a copy (a copy would write through a link at the new name and then
+// remove the original).
+bool renameNoReplace(const QString &from, const QString &to, QString *why);
 
 // newFileHandle is the open descriptor of the file that was downloaded and
 // checked: only while the new file's path is that same regular file (not a link)
-// is anything renamed, and the file takes the executable's permissions through
-// the descriptor, never through the path. Renames never overwrite an existing
-// file. On failure the new file is left for the caller to remove.
+// is anything renamed, the file takes the executable's permissions through the
+// descriptor, never through the path, and after the move-in the executable is that
+// file or the swap is undone. A set-aside name taken by anything is skipped. On
+// failure the new file is left for the caller to remove.
 SwapResult swapExecutable(const UpdateNames &names, int newFileHandle,
                           const RenameFunction &rename = RenameFunction());
+
+// Removes the new file when its path still holds the download open at the handle;
+// whatever else lies there is not the update's to remove.
+void discardDownload(const UpdateNames &names, int newFileHandle);
 
 #endif

@@ -8,7 +8,6 @@
 #include "update/versioncheck.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -36,12 +35,10 @@ void SelfUpdate::check(bool fromMenu)
         if (!UpdateEnvironment::folderTakesUpdate(folder, &why)) {
             qCDebug(lcUpdate) << "Обновление не предлагается: нет права записи в папку программы" << folder << why;
             if (fromMenu)
-                UpdateMessages::showPlain(
-                    QMessageBox::Warning, UpdateMessages::warningTitle(),
-                    QStringLiteral("Обнаружена новая версия на сайте: ") + result.serverVersion
-                        + QStringLiteral("\nДля обновления нужно право записи в папку программы:\n")
-                        + QDir::toNativeSeparators(folder),
-                    why);
+                UpdateMessages::showPlain(QMessageBox::Warning, UpdateMessages::warningTitle(),
+                                          QStringLiteral("Обнаружена новая версия на сайте: ") + result.serverVersion
+                                              + QLatin1Char('\n') + UpdateMessages::writeRightNeeded(folder),
+                                          why);
             break;
         }
         askToInstall(result.serverVersion,

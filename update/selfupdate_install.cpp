@@ -11,6 +11,7 @@
 #include "update/versioncheck.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -40,12 +41,20 @@ QString checkDownload(const UpdateNames &names, QFile &file, const QString &vers
 {
     const QUrl signatureUrl(names.downloadUrl.toString() + QStringLiteral(".sig"));
     const FetchResult fetched = fetchSynchronously(signatureUrl, FetchLimit::signature, FetchRedirects::None);
+    const QString shownUrl = signatureUrl.toDisplayString(QUrl::RemoveUserInfo);
     if (fetched.outcome == FetchResult::TimedOut)
-        return QStringLiteral("Подпись обновления не получена: сервер не ответил вовремя.");
+        return QStringLiteral("Подпись обновления %1 не получена: сервер не ответил вовремя.").arg(shownUrl);
     if (fetched.outcome == FetchResult::Failed)
         return QStringLiteral("Подпись обновления не получена: ") + fetched.errorText;
-    if (fetched.httpStatus != 200 || fetched.body.size() != UpdateSignature::signatureBytes)
-        return QStringLiteral("Подпись обновления не получена.");
+    if (fetched.httpStatus != 200)
+        return QStringLiteral("Подпись обновления %1 не получена: сервер ответил кодом %2.")
+            .arg(shownUrl)
+            .arg(fetched.httpStatus);
+    if (fetched.body.size() != UpdateSignature::signatureBytes)
+        return QStringLiteral("Подпись обновления %1 не получена: в ней %2 байт вместо %3.")
+            .arg(shownUrl)
+            .arg(fetched.body.size())
+            .arg(UpdateSignature::signatureBytes);
     if (!UpdateSignature::verifyDevice(version, names.downloadName, file, fetched.body, key))
         return QStringLiteral("Загруженный файл не подписан издателем программы как версия %1; он удалён.")
             .arg(version);
@@ -93,6 +102,15 @@ void SelfUpdate::install()
             1, QStringLiteral("Адрес сервера обновлений (настройка \"UPDATE_SERVER\") не задан."));
         return;
     }
+    // Asked before anything is fetched: without the right to write beside the
+    // executable the download could not even be stored.
+    const QString folder = QFileInfo(UpdateEnvironment::executablePath()).absolutePath();
+    QString why;
+    if (!UpdateEnvironment::folderTakesUpdate(folder, &why)) {
+        qCDebug(lcUpdate) << "Update refused: the program's folder cannot be written" << folder << why;
+        UpdateMessages::showFailure(1, UpdateMessages::writeRightNeeded(folder) + QLatin1Char('\n') + why);
+        return;
+    }
     // Only a build newer than this one is taken, and only when it was signed as
     // that version: an older signed build cannot be installed again.
     QString refusal;
@@ -126,11 +144,13 @@ void SelfUpdate::install()
             dialog.setValue(dialog.maximum());
             dialog.close();
         };
+        // Only the download itself is removed: the downloader has removed what it
+        // wrote when it failed, and anything else at the new file's path is not ours.
         auto fail = [&](const QString &reason) {
             dialog.setLabelText(QStringLiteral("Download failed"));
             UpdateMessages::showFailure(1, reason);
             endDialog();
-            QFile::remove(names.newFile);
+            discardDownload(names, downloader.downloadedFile().handle());
         };
         if (!success) {
             fail(QString());
@@ -142,7 +162,7 @@ void SelfUpdate::install()
         const QString refusal = checkDownload(names, file, version, key);
         if (dialog.wasCanceled()) {
             // Cancelled while the signature was fetched: nothing is installed.
-            QFile::remove(names.newFile);
+            discardDownload(names, file.handle());
             return;
         }
         if (!refusal.isEmpty()) {
@@ -159,24 +179,22 @@ void SelfUpdate::install()
                 QStringLiteral("Пожалуйста, перезапустите приложение для завершения обновления\n") + names.executable);
             break;
         case SwapResult::NotTheDownload:
-            qCDebug(lcUpdate) << "Update refused: the new file was replaced after its check";
+        case SwapResult::ModeNotSet:
+            qCDebug(lcUpdate) << "Update refused:" << swap.reason;
             dialog.setLabelText(QStringLiteral("Download failed"));
-            UpdateMessages::showFailure(1, QStringLiteral("Загруженный файл подменён после проверки: ") + names.newFile
-                                               + QStringLiteral("; обновление не установлено."));
+            UpdateMessages::showFailure(1, swap.reason);
             break;
         case SwapResult::SetAsideFailed:
-            UpdateMessages::showFailure(2);
+            UpdateMessages::showFailure(2, swap.reason);
             UpdateMessages::showFailure(3);
             break;
         case SwapResult::MoveInFailed:
-            UpdateMessages::showFailure(3, swap.restored ? QString()
-                                                         : QStringLiteral("Предыдущая версия программы осталась в файле ")
-                                                               + swap.setAsidePath);
+            UpdateMessages::showFailure(3, swap.reason);
             break;
         }
         endDialog();
         if (swap.outcome != SwapResult::Installed)
-            QFile::remove(names.newFile);
+            discardDownload(names, file.handle());
     });
 
     qCDebug(lcUpdate) << "Start download:" << names.downloadUrl << " to " << names.newFile;

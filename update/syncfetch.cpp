@@ -1,6 +1,7 @@
 #include "update/syncfetch.h"
 
 #include "data/logcategories.h"
+#include "update/networkfailure.h"
 #include "update/updateenvironment.h"
 
 #include <QEventLoop>
@@ -43,7 +44,9 @@ FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects red
             emit reply->redirectAllowed();
             return;
         }
-        refusedRedirect = QStringLiteral("Redirect to %1 refused").arg(to.toDisplayString());
+        refusedRedirect = QStringLiteral("Не удалось загрузить %1: переадресация на %2 отклонена.")
+                              .arg(from.toDisplayString(QUrl::RemoveUserInfo),
+                                   to.toDisplayString(QUrl::RemoveUserInfo));
         reply->abort();
     });
 
@@ -84,7 +87,7 @@ FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects red
             result.errorText = refusedRedirect;
         } else if (!tooLarge && reply->error() != QNetworkReply::NoError) {
             result.outcome = FetchResult::Failed;
-            result.errorText = UpdateEnvironment::withoutUserInfo(reply->errorString(), url);
+            result.errorText = networkFailure(*reply);
         } else if (!tooLarge && !overLimit(body.size() + reply->bytesAvailable())) {
             result.outcome = FetchResult::Received;
             result.body = body + reply->readAll();
@@ -92,7 +95,9 @@ FetchResult fetchSynchronously(const QUrl &url, qint64 limit, FetchRedirects red
         if (tooLarge) {
             result.outcome = FetchResult::Failed;
             result.tooLarge = true;
-            result.errorText = QStringLiteral("Файл на сервере больше %1 байт").arg(limit);
+            result.errorText = QStringLiteral("Файл %1 на сервере больше %2 байт.")
+                                   .arg(url.toDisplayString(QUrl::RemoveUserInfo))
+                                   .arg(limit);
         }
     }
     // A timed-out request is dropped unfinished.

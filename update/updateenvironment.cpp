@@ -38,6 +38,7 @@ qint64 testDownloadLimit = -1;
 QString testExecutablePath;
 QByteArray testPublicKey;
 bool testKeySet = false;
+int testModeCopyFailure = 0;
 std::atomic<bool> hosted{false};
 
 QByteArray builtInKey()
@@ -154,6 +155,11 @@ QString executablePath()
     return testExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : testExecutablePath;
 }
 
+int modeCopyFailure()
+{
+    return testModeCopyFailure;
+}
+
 void markHostedProcess()
 {
     hosted = true;
@@ -203,6 +209,11 @@ void setPublicKeyForTests(const QByteArray &key)
 void setHostedProcessForTests(bool value)
 {
     hosted = value;
+}
+
+void setModeCopyFailureForTests(int error)
+{
+    testModeCopyFailure = error;
 }
 
 } // namespace UpdateEnvironment

@@ -38,9 +38,9 @@ int fetchTimeout();
 int stallTimeout();
 // The most bytes a downloaded executable may have; a larger one is refused.
 qint64 downloadLimit();
-// The slowest a download of the executable may be: once a first window of
-// rateWindow() milliseconds has passed, a download that brings fewer than
-// rateFloor() bytes per second over a window of that length fails.
+// The slowest a download of the executable may be: at the end of each window of
+// rateWindow() milliseconds after the first, a download that has brought fewer
+// than rateFloor() bytes per second on average since its start fails.
 int rateWindow();
 qint64 rateFloor();
 
@@ -52,6 +52,10 @@ bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 
 // The program's own executable, which an update replaces.
 QString executablePath();
+
+// The error (an errno value) that giving the new file the executable's permissions
+// fails with for a test; 0 for none, the program's own value.
+int modeCopyFailure();
 
 // A window made for a host program through init() lives in the host's process:
 // the running executable is the host's, which an update must never replace.
@@ -70,6 +74,7 @@ void setDownloadLimitForTests(qint64 bytes);
 void setExecutablePathForTests(const QString &path);
 void setPublicKeyForTests(const QByteArray &key);
 void setHostedProcessForTests(bool hosted);
+void setModeCopyFailureForTests(int error);
 
 } // namespace UpdateEnvironment
 

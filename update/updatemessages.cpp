@@ -1,5 +1,7 @@
 #include "update/updatemessages.h"
 
+#include <QDir>
+
 namespace UpdateMessages {
 
 QString warningTitle()
@@ -28,6 +30,11 @@ void showNotesMissing(const QString &serverVersion)
     showPlain(QMessageBox::Warning, warningTitle(),
               QStringLiteral("Обнаружена новая версия на сайте: ") + serverVersion
                   + QStringLiteral("\nОписание изменений в новой версии получить не удалось."));
+}
+
+QString writeRightNeeded(const QString &folder)
+{
+    return QStringLiteral("Для обновления нужно право записи в папку программы:\n") + QDir::toNativeSeparators(folder);
 }
 
 } // namespace UpdateMessages

@@ -14,6 +14,8 @@ void showPlain(QMessageBox::Icon icon, const QString &title, const QString &text
 // "Ошибка обновления:\nКод ошибки: <code>", with the reason as informative text.
 void showFailure(int code, const QString &reason = QString());
 void showNotesMissing(const QString &serverVersion);
+// "Для обновления нужно право записи в папку программы:" and the folder.
+QString writeRightNeeded(const QString &folder);
 
 } // namespace UpdateMessages
 

@@ -4,7 +4,8 @@
 // A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
 // event loops the code under test runs. Each route answers with a status, headers
 // and a body; it can send a wrong Content-Length, none at all, stay silent, stall
-// after the body, trickle it a byte at a time or stream without end (never more than a little ahead of the
+// after the body, trickle it a byte at a time, send it in bursts with pauses between
+// them or stream without end (never more than a little ahead of the
 // client, so that the server itself holds no growing buffer).
 
 #include <QByteArray>
@@ -32,6 +33,8 @@ public:
         bool endless = false;      // after the body, sends 'x' until the client goes
         bool keepOpen = false;     // after the body, sends nothing and keeps the line open
         int trickleMs = 0;         // sends the body one byte every this many milliseconds
+        int burstBytes = 0;        // sends the body this many bytes at a time: at once,
+        int burstMs = 0;           // then every this many milliseconds
     };
 
     TestHttpServer()
@@ -135,6 +138,25 @@ private:
                     drip->stop();
             });
             drip->start(reply.trickleMs);
+            return;
+        }
+        if (reply.burstBytes > 0 && reply.burstMs > 0) {
+            auto *pulse = new QTimer(socket);
+            const QByteArray body = reply.body;
+            const int burst = reply.burstBytes;
+            auto at = std::make_shared<int>(0);
+            auto send = [socket, pulse, body, burst, at] {
+                const int size = qMin(burst, body.size() - *at);
+                socket->write(body.constData() + *at, size);
+                *at += size;
+                if (*at >= body.size()) {
+                    pulse->stop();
+                    socket->disconnectFromHost();
+                }
+            };
+            QObject::connect(pulse, &QTimer::timeout, socket, send);
+            pulse->start(reply.burstMs);
+            send();
             return;
         }
         auto sent = std::make_shared<int>(0); // -1 once the whole body is out

@@ -24,16 +24,6 @@ namespace {
 const QByteArray notesPath = "/all_public/Quillenbrook/raw/branch/master/Readme.md";
 const QString historyFailure = QStringLiteral(
     "Ошибка подключения|Не удалось получить историю обновлений. Проверьте подключение к интернету.");
-
-QList<QWidget *> historyWindows()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("История обновлений"))
-            found.append(w);
-    }
-    return found;
-}
 } // namespace
 
 // The about dialog and the update history window of the help menu.

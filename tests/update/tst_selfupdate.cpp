@@ -14,6 +14,7 @@
 #include <QNetworkProxy>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -45,10 +46,18 @@ private slots:
     void moveInFailureMovesThePreviousBuildBack();
     void swapTakesOnlyTheDownloadedFile_data();
     void swapTakesOnlyTheDownloadedFile();
+    void takenSetAsideNamesAreSkippedNeverWrittenThrough_data();
+    void takenSetAsideNamesAreSkippedNeverWrittenThrough();
+    void renamesNeitherCopyNorOverwrite_data();
+    void renamesNeitherCopyNorOverwrite();
+    void fileSwappedInAtTheMoveInGoesBackOut();
     void cancelWritesNothingAndShowsNothing_data();
     void cancelWritesNothingAndShowsNothing();
     void refusedWithoutAKeyOrInsideAHost_data();
     void refusedWithoutAKeyOrInsideAHost();
+    void refusalsNameTheFileAndTheReason_data();
+    void refusalsNameTheFileAndTheReason();
+    void folderAtTheNewFilesPathIsNamed();
 
 private:
     // The signature of the build as the given version.
@@ -194,7 +203,7 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("titles");
-    const QStringList downloadError{"Download Error", "Предупреждение"};
+    const QStringList downloadError{"Ошибка загрузки", "Предупреждение"};
     const QStringList codeOne{"Предупреждение"};
     QTest::newRow("404") << "404" << downloadError;
     QTest::newRow("redirect is not followed") << "redirect" << downloadError;
@@ -262,7 +271,20 @@ void TestSelfUpdate::failedDownloadsLeaveTheExecutable()
         seenTitles.append(box.title);
     QCOMPARE(seenTitles, titles);
     if (titles.size() == 2)
-        QVERIFY(seen.first().text.startsWith(QStringLiteral("Failed to download file: ")));
+        QVERIFY(seen.first().text.startsWith(QStringLiteral("Не удалось загрузить файл обновления.\n")));
+    // Every failure is told in the user's words and names what failed.
+    for (const SeenBox &box : seen) {
+        const QString shown = box.text + QLatin1Char('\n') + box.informative;
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("\\b(Failed|Server|Redirect|Incomplete|"
+                                                                   "Connection|Error)\\b"))),
+                 qPrintable(shown));
+    }
+    // What was not received is named by its address.
+    const bool signatureMissing = kind == QLatin1String("no signature") || kind == QLatin1String("long signature")
+        || kind == QLatin1String("signature redirect");
+    if (titles.size() == 2 || signatureMissing)
+        QVERIFY2(seen.first().text.contains(server->base()) || seen.first().informative.contains(server->base()),
+                 qPrintable(seen.first().text + QLatin1Char('\n') + seen.first().informative));
     QCOMPARE(titlesAndTexts(seen).last(), failure.arg(1));
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
@@ -292,16 +314,21 @@ void TestSelfUpdate::moveInFailureMovesThePreviousBuildBack()
     const UpdateNames names =
         formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
     QStringList renames;
-    const RenameFunction failMoveIn = [&](const QString &from, const QString &to) {
+    const RenameFunction failMoveIn = [&](const QString &from, const QString &to, QString *why) {
         renames.append(QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName());
-        if (from == names.newFile)
+        if (from == names.newFile) {
+            *why = QStringLiteral("refused");
             return false;
-        return QFile::rename(from, to);
+        }
+        return renameNoReplace(from, to, why);
     };
     QTest::ignoreMessage(QtDebugMsg, "Error renaming new file.");
     const SwapResult result = swapExecutable(names, downloaded.handle(), failMoveIn);
     QCOMPARE(result.outcome, SwapResult::MoveInFailed);
     QVERIFY(result.restored);
+    QCOMPARE(result.reason, QStringLiteral("Не удалось переименовать %1 в %2: refused")
+                                .arg(QDir::toNativeSeparators(path("vorantix.new")),
+                                     QDir::toNativeSeparators(path("vorantix"))));
     QCOMPARE(renames, (QStringList{"vorantix -> vorantix.old_1.1.33", "vorantix.new -> vorantix",
                                    "vorantix.old_1.1.33 -> vorantix"}));
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
@@ -332,9 +359,9 @@ void TestSelfUpdate::swapTakesOnlyTheDownloadedFile()
     const UpdateNames names =
         formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
     int renames = 0;
-    const RenameFunction counted = [&](const QString &from, const QString &to) {
+    const RenameFunction counted = [&](const QString &from, const QString &to, QString *why) {
         ++renames;
-        return QFile::rename(from, to);
+        return renameNoReplace(from, to, why);
     };
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^The new file is not the one downloaded:"));
     QCOMPARE(swapExecutable(names, downloaded.handle(), counted).outcome, SwapResult::NotTheDownload);
@@ -343,6 +370,145 @@ void TestSelfUpdate::swapTakesOnlyTheDownloadedFile()
     QVERIFY(!QFileInfo(path("vorantix")).isSymLink());
     QCOMPARE(TestWorkDir::read(outside), QByteArray("owned by someone else"));
     QCOMPARE(QFileInfo(outside).permissions() & QFile::ExeOwner, QFile::Permissions());
+}
+
+// What lies at a name that the update must not take: made at the path, and checked
+// to be as it was afterwards (a link still the same link, its target untouched).
+struct Occupant {
+    QString kind;
+    QString path;
+    QString target;
+    QByteArray targetBytes;
+    QFile::Permissions targetPermissions;
+
+    static Occupant make(const TestWorkDir &work, const QString &kind, const QString &path,
+                         const QString &executable)
+    {
+        Occupant o;
+        o.kind = kind;
+        o.path = path;
+        if (kind == QLatin1String("dangling link")) {
+            // In a folder that exists: a file could be made there through the link.
+            QDir().mkpath(work.filePath(QStringLiteral("elsewhere")));
+            o.target = work.filePath(QStringLiteral("elsewhere/none"));
+            QFile::link(o.target, path);
+        } else if (kind == QLatin1String("link to a file outside")) {
+            o.targetBytes = "owned by someone else";
+            o.target = work.write(QStringLiteral("elsewhere/theirs"), o.targetBytes);
+            QFile::setPermissions(o.target, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::link(o.target, path);
+        } else if (kind == QLatin1String("link to the executable")) {
+            o.target = executable;
+            QFile::link(o.target, path);
+        } else if (kind == QLatin1String("folder")) {
+            QDir().mkpath(path);
+        } else {
+            o.targetBytes = "a file of its own";
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(o.targetBytes);
+        }
+        if (!o.target.isEmpty() && o.kind != QLatin1String("link to the executable"))
+            o.targetPermissions = QFile::permissions(o.target);
+        return o;
+    }
+
+    // Empty when all is as it was made, else what changed.
+    QString changed() const
+    {
+        const QFileInfo at(path);
+        if (kind == QLatin1String("folder"))
+            return at.isDir() && !at.isSymLink() && QDir(path).isEmpty() ? QString() : QStringLiteral("the folder");
+        if (target.isEmpty())
+            return at.isFile() && TestWorkDir::read(path) == targetBytes ? QString() : QStringLiteral("the file");
+        if (!at.isSymLink() || at.symLinkTarget() != target)
+            return QStringLiteral("the link");
+        if (kind == QLatin1String("dangling link"))
+            return QFileInfo::exists(target) ? QStringLiteral("the link's target was made") : QString();
+        if (kind == QLatin1String("link to a file outside")
+            && (TestWorkDir::read(target) != targetBytes || QFile::permissions(target) != targetPermissions))
+            return QStringLiteral("the link's target");
+        return QString();
+    }
+};
+
+void TestSelfUpdate::takenSetAsideNamesAreSkippedNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to nothing") << "dangling link";
+    QTest::newRow("a link to a file outside the folder") << "link to a file outside";
+    QTest::newRow("a link to the executable") << "link to the executable";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a file") << "file";
+}
+
+void TestSelfUpdate::takenSetAsideNamesAreSkippedNeverWrittenThrough()
+{
+    QFETCH(QString, kind);
+    const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
+    const Occupant occupant = Occupant::make(*work, kind, path("vorantix.old_1.1.33"), path("vorantix"));
+    QVERIFY(occupant.changed().isEmpty());
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    runUpdate();
+
+    // The taken name is passed over as a file there would be: the next one holds the
+    // previous build, and the executable is the download with the old rights.
+    QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
+    QVERIFY(!QFileInfo(path("vorantix")).isSymLink());
+    QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build"));
+    QCOMPARE(QFile::permissions(path("vorantix")), permissions);
+    QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33 (1)")), oldBuild());
+    QVERIFY2(occupant.changed().isEmpty(), qPrintable(occupant.changed()));
+    QVERIFY(!QFileInfo::exists(path("vorantix.new")));
+}
+
+void TestSelfUpdate::renamesNeitherCopyNorOverwrite_data()
+{
+    takenSetAsideNamesAreSkippedNeverWrittenThrough_data();
+}
+
+void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
+{
+    // Where the system's rename refuses a taken name, nothing is copied in its place
+    // and the original stays.
+    QFETCH(QString, kind);
+    const QString source = work->write(QStringLiteral("bin/source"), "the source");
+    const Occupant occupant = Occupant::make(*work, kind, path("taken"), source);
+    QString why;
+    QVERIFY(!renameNoReplace(source, path("taken"), &why));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(TestWorkDir::read(source), QByteArray("the source"));
+    QVERIFY2(occupant.changed().isEmpty(), qPrintable(occupant.changed()));
+
+    QVERIFY(renameNoReplace(source, path("free"), &why));
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(TestWorkDir::read(path("free")), QByteArray("the source"));
+}
+
+void TestSelfUpdate::fileSwappedInAtTheMoveInGoesBackOut()
+{
+    // Another file comes to the new file's path after the check, just before the
+    // move-in renames it by its path.
+    QFile downloaded(work->write(QStringLiteral("bin/vorantix.new"), "checked build"));
+    QVERIFY(downloaded.open(QIODevice::ReadWrite));
+    const UpdateNames names =
+        formUpdateNames(path("vorantix"), QStringLiteral("VorantixS_64"), QStringLiteral("1.1.33"), QUrl());
+    const RenameFunction racing = [&](const QString &from, const QString &to, QString *why) {
+        if (from == names.newFile && to == names.executable) {
+            QFile::remove(names.newFile);
+            work->write(QStringLiteral("bin/vorantix.new"), "another build");
+        }
+        return renameNoReplace(from, to, why);
+    };
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^The file moved in is not the one downloaded:"));
+    const SwapResult result = swapExecutable(names, downloaded.handle(), racing);
+    QCOMPARE(result.outcome, SwapResult::NotTheDownload);
+    QVERIFY(result.restored);
+    QVERIFY(result.reason.contains(QDir::toNativeSeparators(names.newFile)));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QCOMPARE(TestWorkDir::read(path("vorantix.new")), QByteArray("another build"));
+    QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.new"}));
 }
 
 void TestSelfUpdate::cancelWritesNothingAndShowsNothing_data()
@@ -392,6 +558,53 @@ void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost()
     QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
     QVERIFY(seen.first().informative.contains(reason));
     QVERIFY(server->requested.isEmpty());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestSelfUpdate::refusalsNameTheFileAndTheReason_data()
+{
+    QTest::addColumn<QString>("refusal");
+    // The download could not take the executable's permissions: it is not moved in.
+    QTest::newRow("permissions not set") << "mode";
+    // As for a program installed for all users and run by another user: nothing is fetched.
+    QTest::newRow("a folder without the right to write") << "folder";
+}
+
+void TestSelfUpdate::refusalsNameTheFileAndTheReason()
+{
+    QFETCH(QString, refusal);
+    const bool mode = refusal == QLatin1String("mode");
+    if (mode)
+        UpdateEnvironment::setModeCopyFailureForTests(EPERM);
+    else
+        UpdateEnvironment::setReadOnlyFolderForTests(folder);
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    runUpdate();
+    QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
+    const QString reason = mode ? QStringLiteral("Загруженному файлу %1 не удалось дать права доступа файла %2: %3")
+                                      .arg(QDir::toNativeSeparators(path("vorantix.new")),
+                                           QDir::toNativeSeparators(path("vorantix")), qt_error_string(EPERM))
+                                : QStringLiteral("Для обновления нужно право записи в папку программы:\n")
+            + QDir::toNativeSeparators(folder) + QLatin1Char('\n') + qt_error_string(EROFS);
+    QCOMPARE(seen.first().informative, reason);
+    QCOMPARE(server->requested.isEmpty(), !mode);
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestSelfUpdate::folderAtTheNewFilesPathIsNamed()
+{
+    QVERIFY(QDir().mkpath(path("vorantix.new")));
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    runUpdate();
+    const QString created = QStringLiteral("Ошибка загрузки|Не удалось загрузить файл обновления.\n")
+        + QStringLiteral("Не удалось создать файл ") + QDir::toNativeSeparators(path("vorantix.new"))
+        + QStringLiteral(": по этому пути лежит папка");
+    QCOMPARE(titlesAndTexts(seen), (QStringList{created, failure.arg(1)}));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QVERIFY(QFileInfo(path("vorantix.new")).isDir());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 

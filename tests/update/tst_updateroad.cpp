@@ -15,7 +15,73 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
+
+#include <elf.h>
+#include <link.h>
+
 namespace {
+
+// The ELF structures of this build, which the head of the test program's own file
+// (elfBuild) is made of.
+using FileHeader = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
+
+// The program header of the given type in an ELF build, or -1.
+int programHeaderOffset(const QByteArray &elf, quint32 type)
+{
+    FileHeader header;
+    std::memcpy(&header, elf.constData(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const int at = int(header.e_phoff) + i * int(sizeof(ProgramHeader));
+        ProgramHeader program;
+        std::memcpy(&program, elf.constData() + at, sizeof program);
+        if (program.p_type == type)
+            return at;
+    }
+    return -1;
+}
+
+// The build as a loader sees it after the change.
+QByteArray withoutEntryPoint(QByteArray elf)
+{
+    std::memset(elf.data() + offsetof(FileHeader, e_entry), 0, sizeof(FileHeader::e_entry));
+    return elf;
+}
+
+QByteArray withoutInterpreter(QByteArray elf)
+{
+    const quint32 none = PT_NULL;
+    std::memcpy(elf.data() + programHeaderOffset(elf, PT_INTERP) + offsetof(ProgramHeader, p_type), &none,
+                sizeof none);
+    return elf;
+}
+
+// The interpreter's path with its last character changed: another loader.
+QByteArray withOtherInterpreter(QByteArray elf)
+{
+    ProgramHeader program;
+    std::memcpy(&program, elf.constData() + programHeaderOffset(elf, PT_INTERP), sizeof program);
+    const int last = int(program.p_offset + program.p_filesz) - 2;
+    elf[last] = elf.at(last) == '9' ? '8' : char(elf.at(last) + 1);
+    return elf;
+}
+
+// The file of a shared library this test has loaded (libsodium): signed, it is a
+// signed ELF file of this machine that no loader starts as a program.
+QByteArray loadedSharedLibrary()
+{
+    QString found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libsodium"))
+                return 0;
+            *static_cast<QString *>(data) = QFile::decodeName(info->dlpi_name);
+            return 1;
+        },
+        &found);
+    return found.isEmpty() ? QByteArray() : TestWorkDir::read(found);
+}
 
 // Resident memory of this process, in bytes, from /proc/self/status.
 qint64 statusBytes(const char *field)
@@ -79,6 +145,7 @@ private slots:
     void whateverLiesAtTheNewFileIsReplaced_data();
     void whateverLiesAtTheNewFileIsReplaced();
     void tricklingDownloadFailsAsTooSlow();
+    void burstyDownloadAboveTheFloorInstalls();
     void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
     void versionLinesThatAreNoVersionAreRefusedAtOnce();
     void progressOfAnySize_data();
@@ -277,6 +344,16 @@ void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused_data()
     QTest::newRow("signed, ELF of the other class") << changed(4, char(3 - elf.at(4))) << linuxName << notHere;
     QTest::newRow("signed, ELF of the other byte order") << changed(5, char(3 - elf.at(5))) << linuxName << notHere;
     QTest::newRow("signed, ELF object file") << changed(elf.at(5) == 1 ? 16 : 17, 1) << linuxName << notHere;
+    // Position-independent executables and shared libraries are both of the type
+    // ET_DYN: only the loader they name and their entry point tell them apart.
+    const QByteArray library = loadedSharedLibrary();
+    QVERIFY(library.startsWith("\x7f" "ELF"));
+    QTest::newRow("signed, a shared library of this machine") << library << linuxName << notHere;
+    QTest::newRow("signed, ELF without a program interpreter") << withoutInterpreter(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF naming another loader") << withOtherInterpreter(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF without an entry point") << withoutEntryPoint(elf) << linuxName << notHere;
+    QTest::newRow("signed, ELF cut inside its program headers") << elf.left(sizeof(FileHeader) + 8) << linuxName
+                                                                  << notHere;
 }
 
 void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
@@ -359,12 +436,38 @@ void TestUpdateRoad::tricklingDownloadFailsAsTooSlow()
     QCOMPARE(downloadErrors.size(), 1);
     QVERIFY2(downloadErrors.first().startsWith(QStringLiteral("Сервер передаёт файл слишком медленно: ")),
              qPrintable(downloadErrors.first()));
-    QVERIFY(downloadErrors.first().endsWith(QStringLiteral(" байт за 0.3 с (допускается не менее 1024 байт/с).")));
+    // Judged on the average since the start, at the end of the second window.
+    QVERIFY(downloadErrors.first().endsWith(QStringLiteral(" байт за 0.6 с (допускается не менее 1024 байт/с).")));
     QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
     // One window to start, one to judge.
     QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
+void TestUpdateRoad::burstyDownloadAboveTheFloorInstalls()
+{
+    // 2 KiB every 700 ms, near three times the floor on average, while windows of
+    // 300 ms pass without a byte: judged window by window, it failed at the first
+    // empty one.
+    UpdateEnvironment::setRateWindowForTests(300);
+    const QByteArray build = elfBuild(QByteArray(1024, 'b'));
+    publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply bursts;
+    bursts.body = build;
+    bursts.burstBytes = 2048;
+    bursts.burstMs = 700;
+    server->route(UpdatePaths::executable, bursts);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    timedInstall(update);
+    QVERIFY2(downloadErrors.isEmpty(), qPrintable(downloadErrors.join(QLatin1Char('\n'))));
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen.first().text.startsWith(QStringLiteral("Пожалуйста, перезапустите приложение")));
+    QCOMPARE(TestWorkDir::read(executable()), build);
 }
 
 void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce_data()

@@ -76,6 +76,17 @@ inline DialogScript::Answer answerBox(QList<SeenBox> *seen, const QString &butto
     };
 }
 
+// The update history windows on the screen.
+inline QList<QWidget *> historyWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("История обновлений"))
+            found.append(w);
+    }
+    return found;
+}
+
 inline QStringList titlesAndTexts(const QList<SeenBox> &seen)
 {
     QStringList list;
@@ -136,14 +147,19 @@ constexpr qint64 hugeNotesRoom = qint64(64) << 20;
 // The name the program fetches its update by, which the signature names.
 const QString updateFileName = QStringLiteral("VorantixS_64");
 
-// A build that this machine runs, as far as the update can tell: the ELF header
-// of the running test program followed by the payload.
+// The bytes of the running test program's file that the update looks at before
+// it installs a build: its ELF header, its program headers and the name of its
+// program interpreter, all of which the linker puts in the file's first page.
+constexpr int elfHeadBytes = 4096;
+
+// A build that this machine runs, as far as the update can tell: the start of the
+// running test program's file followed by the payload.
 inline QByteArray elfBuild(const QByteArray &payload)
 {
     QFile self(QStringLiteral("/proc/self/exe"));
     if (!self.open(QIODevice::ReadOnly))
         return QByteArray();
-    return self.read(64) + payload;
+    return self.read(elfHeadBytes) + payload;
 }
 
 // The signature of the build as version under the file name.
@@ -178,6 +194,7 @@ inline void resetUpdateSeams()
     UpdateEnvironment::setPublicKeyForTests(QByteArray());
     UpdateEnvironment::setExecutablePathForTests(QString());
     UpdateEnvironment::setHostedProcessForTests(false);
+    UpdateEnvironment::setModeCopyFailureForTests(0);
 }
 
 // The update road without a window: a working folder with the running executable
