@@ -27,6 +27,13 @@ public:
     // positive (a file whose size reads as 0 but has content) gives 0.
     static int percent(double done, double total);
 
+    // For tests: called at every step, on the loop's thread and before the step asks
+    // for the cancel, with the work done and its total. A test presses Cancel there,
+    // at the point of the loop it chooses, and the loop sees the press at that step
+    // instead of racing it to its end. Empty to stop; set only while no loop runs.
+    using StepWatch = std::function<void(double done, double total)>;
+    static void setStepWatchForTests(StepWatch watch);
+
 private:
     Cancelled cancel;
     Show show;

@@ -1,5 +1,7 @@
 #include "platform/machinememory.h"
 
+#include "platform/cgroupmemory.h"
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
@@ -48,6 +50,11 @@ qint64 usableMemoryBytes()
         const qint64 left = qMax<qint64>(0, static_cast<qint64>(limit.rlim_cur) - addressSpaceInUse());
         usable = usable < 0 ? left : qMin(usable, left);
     }
+    // Inside a container the machine's memory is not the process's: the group's
+    // limit is, and the kernel kills what passes it.
+    const qint64 room = cgroupMemoryRoom();
+    if (room >= 0)
+        usable = usable < 0 ? room : qMin(usable, room);
     return usable;
 #endif
 }

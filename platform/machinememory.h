@@ -3,12 +3,12 @@
 
 #include <QtGlobal>
 
-// Bytes of memory this process can be given: the machine's physical memory, or,
-// when the process's address space is limited (RLIMIT_AS), what that limit leaves
-// beside the address space already in use, whichever is less. -1 when the system
-// tells neither. Linux grants far more than it has and later kills the process
-// that touches it, so a reader compares what it plans to hold with this before it
-// allocates.
+// Bytes of memory this process can be given: the least of the machine's physical
+// memory, what the process's address-space limit (RLIMIT_AS) leaves beside the
+// address space already in use, and the room its memory cgroup leaves
+// (platform/cgroupmemory). -1 when the system tells none of them. Linux grants
+// far more than it has and later kills the process that touches it, so a reader
+// compares what it plans to hold with this before it allocates.
 qint64 usableMemoryBytes();
 
 #endif

@@ -236,13 +236,12 @@ void TestCsdConvert::dictionaryReadErrorChangesNothing()
     QCompleter *kept = c.kit(0)->completer;
     QVERIFY(kept);
     const QString failing = work.write(QStringLiteral("other.txt"), "one\ntwo\nthree\n");
-    c.window.inputFile = [](const QString &path) { return std::make_unique<FailingFile>(path, 5); };
+    ReadTally taken;
+    c.window.inputFile = [&taken](const QString &path) { return std::make_unique<FailingFile>(path, 5, &taken); };
     DialogScript script;
     script.messageBox();
-    QElapsedTimer timer;
-    timer.start();
     c.window.loadDictionary(failing);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(taken.reads <= ReadTally::fewReads, qPrintable(QString::number(taken.reads)));
     QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка открытия файла|Не удалось прочитать файл словаря: ") +
                                              FailingFile::errorText()});
     QCOMPARE(c.window.dictionaryLines, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));

@@ -5,6 +5,7 @@
 #include "converterfiles.h"
 #include "dialogscript.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testworkdir.h"
 
 #include <QComboBox>
@@ -140,7 +141,7 @@ void TestOscilloscopeKit::automaticFilterListsEveryLogFile()
         dialog->setDirectory(work.filePath(QStringLiteral("in")));
         dialog->selectNameFilter(dialog->nameFilters().value(0));
         // The folder is read on a thread of the file system model.
-        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == 4; }, 5000);
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == 4; }, TestBounds::answerMs);
         listed = fileDialogListing(dialog);
         if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->setText(QStringLiteral("\"a.csv\" \"TEK00000.CSV\""));
@@ -203,7 +204,7 @@ void TestOscilloscopeKit::everyTypedNameIsTakenOrNamed()
             return false;
         dialog->setDirectory(folder);
         dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
-        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == listed; }, 5000);
+        (void)QTest::qWaitFor([&] { return fileDialogListing(dialog).size() == listed; }, TestBounds::answerMs);
         shown = fileDialogListing(dialog);
         QStringList quoted;
         for (const QString &name : qAsConst(typed))

@@ -2,7 +2,6 @@
 #define VORANTIX_TESTS_CANCELONSHOW_H
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -23,7 +22,6 @@ public:
                 if (dialog && dialog->isVisible()) {
                     timer.stop();
                     cancelled = true;
-                    sincePress.start();
                     // cancel() alone resets the dialog without emitting canceled();
                     // the button is what the user presses.
                     if (auto *button = dialog->findChild<QPushButton *>())
@@ -36,8 +34,6 @@ public:
     }
 
     bool cancelled = false;
-    // Runs from the press on: how long the operation took to end after it.
-    QElapsedTimer sincePress;
 
 private:
     QTimer timer;

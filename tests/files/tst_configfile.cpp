@@ -7,7 +7,6 @@
 
 #include "files/wholedevice.h"
 
-#include <QElapsedTimer>
 
 class TestConfigFile : public QObject
 {
@@ -339,12 +338,14 @@ void TestConfigFile::countRowsEndsOnAReadErrorOrPastTheBound()
     const QString path = work->write(QStringLiteral("c.csv"), sparseBytes ? QByteArray() : bytes);
     if (sparseBytes)
         QVERIFY(QFile(path).resize(sparseBytes));
-    FailingFile file(path, failAt);
+    ReadTally taken;
+    FailingFile file(path, failAt, &taken);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QElapsedTimer timer;
-    timer.start();
     const ConfigFile::RowCount count = ConfigFile::countRows(file);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // The count stops at the first failed read, and the file past the bound is not
+    // read at all.
+    QVERIFY2(taken.reads <= ReadTally::fewReads, qPrintable(QString::number(taken.reads)));
+    QVERIFY2(taken.bytes <= bytes.size(), qPrintable(QString::number(taken.bytes)));
     QCOMPARE(count.outcome, ConfigFile::RowCount::Outcome::Unreadable);
     QCOMPARE(count.error, error);
 }

@@ -6,14 +6,17 @@
 #include "files/wholedevice.h"
 
 #include "failingdevice.h"
+#include "failingfile.h"
 #include "residentmemory.h"
 #include "testcoreapp.h"
 #include "testworkdir.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <limits>
+#include <memory>
 
 class TestLongLines : public QObject
 {
@@ -40,18 +43,18 @@ void TestLongLines::mergeRefusesAnInputOfOneHugeLine()
     // One line of 200 MB of zero bytes and no line feed, sparse on the disk.
     QFile huge(inputs.at(longInput));
     QVERIFY(huge.resize(qint64(200) * 1000 * 1000));
+    // The inputs count what the merge takes from them.
+    ReadTally taken;
+    LecroyMerger::Hooks hooks;
+    hooks.inputFile = [&taken](const QString &path) {
+        return std::make_unique<FailingFile>(path, std::numeric_limits<qint64>::max(), &taken);
+    };
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
-    QElapsedTimer timer;
-    timer.start();
     QString output;
-    QCOMPARE(LecroyMerger::merge(inputs, output), int(LecroyMerger::InputNotOpened));
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 20000;
-#else
-    const qint64 boundMs = 2000;
-#endif
-    QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(LecroyMerger::merge(inputs, output, hooks), int(LecroyMerger::InputNotOpened));
+    // The line is given up at the head bound: once read whole, all of its 200 MB.
+    QVERIFY2(taken.bytes <= 2 * qint64(TextLogReader::defaultHeadLimit), qPrintable(QString::number(taken.bytes)));
     // Far below the line's 200 MB; the sanitizers hold freed blocks a while, and
     // their shadow memory, so they are given more room.
 #if defined(__SANITIZE_ADDRESS__)

@@ -24,12 +24,18 @@ private slots:
 
 namespace {
 
-// Sanitizer builds run some ten times slower; fewer random values keep them quick.
+// Sanitizer builds run each value some ten times slower (every text Qt makes is an
+// allocation, and there each one unwinds its stack): the 600,000 short decimals took
+// 97 s on an idle machine, and past Qt Test's 300 s limit of a test function on a busy
+// one. They check one value in `share` of each large set (4,000 to 31,000 values,
+// seconds when idle); the normal build checks every value, and the edge values and
+// the powers of ten stay whole.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int randomCount = 100000;
+constexpr int share = 32;
 #else
-constexpr int randomCount = 1000000;
+constexpr int share = 1;
 #endif
+constexpr int randomCount = 1000000 / share;
 
 struct Format
 {
@@ -118,7 +124,9 @@ std::vector<double> sixteenBitValues()
 {
     std::vector<double> values;
     values.reserve(2 * 65536);
-    for (int k = -32768; k < 32768; ++k) {
+    // An odd stride meets every remainder of 256 and every magnitude.
+    const int stride = share == 1 ? 1 : share - 1;
+    for (int k = -32768; k < 32768; k += stride) {
         values.push_back(k / 256.0);
         values.push_back(k * 10.0 / 32768.0);
     }
@@ -132,7 +140,7 @@ std::vector<double> shortDecimals()
     std::vector<double> values;
     std::mt19937 engine(1215);
     std::uniform_int_distribution<int> digits(-99999999, 99999999);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 200000 / share; ++i) {
         const int k = digits(engine);
         values.push_back(k / 100.0);
         values.push_back(k / 1000.0);
@@ -153,8 +161,8 @@ std::vector<double> keysOf1024PerSecond()
 {
     std::vector<double> values;
     const double step = 1000.0 / 1024;
-    values.reserve(200000);
-    for (int i = 0; i < 200000; ++i)
+    values.reserve(200000 / share);
+    for (int i = 0; i < 200000 / share; ++i)
         values.push_back(i * step);
     return values;
 }

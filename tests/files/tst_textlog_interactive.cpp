@@ -3,10 +3,11 @@
 #include "files/advopensettingsdlg.h"
 #include "files/fileoperations.h"
 
-#include "cancelonshow.h"
+#include "cancelatstep.h"
 #include "dialogscript.h"
 #include "scaninputs.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testworkdir.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -207,34 +207,13 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
     FileOperations::setProgressDelay(0);
     FileOperations files;
     QSignalSpy status(&files, &FileOperations::newStatus);
-    // Events reach the read only through the progress dialog; a zero timer runs at
-    // each of them and presses Cancel once the dialog is up.
-    bool pressed = false;
-    std::function<void()> cancelWhenShown = [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *progress = qobject_cast<QProgressDialog *>(w);
-            if (progress && progress->isVisible()) {
-                // QProgressDialog::cancel() would not emit canceled(): press the button.
-                if (auto *button = progress->findChild<QPushButton *>()) {
-                    pressed = true;
-                    button->click();
-                }
-                return;
-            }
-        }
-        QTimer::singleShot(0, cancelWhenShown);
-    };
+    // Pressed at the pass's first step: with several threads, while they parse.
+    CancelAtStep cancel(1);
     DialogScript script;
-    script.add([&](QWidget *w) {
-        auto *dialog = qobject_cast<AdvOpenSettingsDlg *>(w);
-        if (!dialog)
-            return false;
-        QTimer::singleShot(0, cancelWhenShown);
-        dialog->accept();
-        return true;
-    });
-    QVERIFY(!files.open(path, 2));
-    QVERIFY(pressed);
+    script.accept();
+    const bool read = files.open(path, 2) != nullptr;
+    QVERIFY(cancel.pressed);
+    QVERIFY(!read);
     QVERIFY(!files.params);
     QVERIFY(!files.cancelRequested);
     QCOMPARE(status.size(), 0);
@@ -245,30 +224,35 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
 }
 
 // A header of 20,000 names over 20,000 rows of two cells: 120 KB whose missing
-// cells, filled, are 3.2 GB of samples, read for seconds. Cancel, pressed as the
-// progress dialog shows, ends the read within a second. The sanitizer builds read
-// 4,000 rows (640 MB planned): the same cells per row, an affordable whole; their
-// instrumented stores make every run of filled cells several times slower.
+// cells, filled, are 3.2 GB of samples, read for seconds. Cancel, pressed at the
+// middle row (1.6 GB filled by then), ends the read at once: nothing more is filled. The sanitizer builds read 4,000 rows (640 MB planned): the same cells per
+// row, an affordable whole; their instrumented stores make every run of filled
+// cells several times slower.
 void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr int rows = 4000;
-    constexpr qint64 boundMs = 10000;
 #else
     constexpr int rows = 20000;
-    constexpr qint64 boundMs = 1000;
 #endif
+    constexpr qint64 planned = qint64(20000) * rows * 8;
     TestWorkDir dir;
     const QString path = dir.write(QStringLiteral("short_rows.csv"), ScanInputs::namesOverShortRows(20000, rows));
     FileOperations::setProgressDelay(0);
     FileOperations files;
     DialogScript script;
     script.accept();
-    CancelOnShow cancel;
-    QVERIFY(!files.open(path, 2));
+    CancelAtStep cancel(rows / 2);
+    const bool read = files.open(path, 2) != nullptr;
     const qint64 afterPress = cancel.sincePress.elapsed();
-    QVERIFY(cancel.cancelled);
-    QVERIFY2(afterPress < boundMs, qPrintable(QStringLiteral("%1 ms").arg(afterPress)));
+    QVERIFY(cancel.pressed);
+    QVERIFY(!read);
+    // The read ends within a moment of the press (a few milliseconds when idle).
+    QVERIFY2(afterPress < TestBounds::answerMs, qPrintable(QStringLiteral("%1 ms").arg(afterPress)));
+    // Had it filled on, the rest of the plan would have been touched.
+    if (cancel.peakReset)
+        QVERIFY2(cancel.peakRiseSincePress() < planned / 8,
+                 qPrintable(QStringLiteral("%1 MB").arg(cancel.peakRiseSincePress() >> 20)));
     QVERIFY(!files.params);
     QVERIFY(!files.cancelRequested);
     QVERIFY(script.seenBoxes().isEmpty());

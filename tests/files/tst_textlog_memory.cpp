@@ -1,26 +1,28 @@
 // The text reader's plan of memory: a small file whose header names many columns
-// over many short rows plans for far more samples than the machine holds (the
+// over many short rows plans for far more samples than the memory holds (the
 // missing cells are filled). It is refused after the row count, before anything per
 // column is allocated, with a text that names the parameters and rows. Through a
 // pipe, whose rows cannot be counted first, the same plan is held as they arrive.
+// Each read runs in a memory cgroup of a fixed size (a stand-in folder), so that it
+// is refused on a host of any size, as inside a container.
 #include "data/logparam.h"
 #include "files/progresspoll.h"
 #include "files/samplebudget.h"
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
+#include "platform/machinememory.h"
 
+#include "fakecgroup.h"
 #include "fifowriter.h"
+#include "processmeter.h"
 #include "residentmemory.h"
 #include "scaninputs.h"
 #include "testapp.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QtTest>
-
-#include <ctime>
 
 class TestTextLogMemory : public QObject
 {
@@ -34,18 +36,12 @@ private slots:
 
     void headerOfAMillionColumnsOverShortRowsIsRefused();
     void throughAPipeTheSamePlanIsRefusedAsRowsArrive();
+    void planPastTheCgroupRoomIsRefused();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
 };
 
 namespace {
-
-qint64 processCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 TextLogReader::Result readBytes(const QByteArray &bytes)
 {
@@ -69,32 +65,33 @@ constexpr int wideColumns = 1000000;
 constexpr int wideRows = 20000;
 #endif
 
+// The memory cgroup the 160 GB plans run in: a desktop's worth, far below the plan.
+constexpr qint64 groupLimit = qint64(16) << 30;
+
 } // namespace
 
 void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 {
+    const FakeCgroup group;
+    group.limitTo(groupLimit);
     const QByteArray bytes = ScanInputs::namesOverShortRows(wideColumns, wideRows);
 
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
-    const qint64 cpuBefore = processCpuMs();
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     const TextLogReader::Result result = readBytes(bytes);
-    const qint64 elapsed = timer.elapsed();
-    const qint64 cpu = processCpuMs() - cpuBefore;
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
     const qint64 rise = ResidentMemory::peak() - before;
     // Before the plan this read filled missing cells for minutes. The bound is on the
-    // processor time, generous for a busy machine whose page faults are slow (the
-    // Release figure is vorantix_bench's "wideline" case); the wall clock counts
-    // whatever else the machine runs, so it is bounded more loosely still.
+    // processor time, which other work on the machine does not add to, generous for
+    // one whose page faults are slow (the Release figure is vorantix_bench's
+    // "wideline" case).
 #if defined(__SANITIZE_ADDRESS__)
     const qint64 boundMs = 20000;
 #else
     const qint64 boundMs = 3000;
 #endif
     QVERIFY2(cpu < boundMs, qPrintable(QString::number(cpu)));
-    QVERIFY2(elapsed < 10 * boundMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(rise < qint64(200) << 20, qPrintable(QString::number(rise >> 20)));
     QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
     QVERIFY(result.params.isEmpty());
@@ -110,6 +107,8 @@ void TestTextLogMemory::headerOfAMillionColumnsOverShortRowsIsRefused()
 // in the words of the regular file's refusal and with what was taken let go.
 void TestTextLogMemory::throughAPipeTheSamePlanIsRefusedAsRowsArrive()
 {
+    const FakeCgroup group;
+    group.limitTo(groupLimit);
     FifoWriter writer(ScanInputs::namesOverShortRows(wideColumns, wideRows));
     QVERIFY(writer.isValid());
     QFile pipe(writer.path());
@@ -143,6 +142,31 @@ void TestTextLogMemory::throughAPipeTheSamePlanIsRefusedAsRowsArrive()
     QCOMPARE(message, plan.refusal());
     QVERIFY(!plan.fits());
     QVERIFY(SampleBudget(wideColumns, rowsRead - 1).fits());
+}
+
+// 2,000 names over 400,000 rows of two cells: 1.6 MB that plan for 6.4 GB, which a
+// machine of 24 GB holds but a container of 2 GiB does not. Before the group's limit
+// counted, the read filled cells until the kernel killed the program.
+void TestTextLogMemory::planPastTheCgroupRoomIsRefused()
+{
+    const FakeCgroup group;
+    group.limitTo(qint64(2) << 30, qint64(256) << 20);
+    const qint64 room = qint64(1792) << 20;
+    const qint64 usable = usableMemoryBytes();
+    QVERIFY(usable <= room);
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    const TextLogReader::Result result = readBytes(ScanInputs::namesOverShortRows(2000, 400000));
+    const qint64 rise = ResidentMemory::peak() - before;
+    QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
+    QVERIFY(result.params.isEmpty());
+    const QString message = textLogMessage(result);
+    QCOMPARE(message, SampleBudget(2000, 400000).refusal());
+    // On any host with more memory than the group leaves, the group's room is named.
+    if (usable == room)
+        QCOMPARE(message, QStringLiteral("Недостаточно памяти для чтения файла: параметров 2000, строк 400000 — "
+                                         "нужно около 6.0 ГБ, а доступно 1.8 ГБ"));
+    QVERIFY2(rise < qint64(64) << 20, qPrintable(QString::number(rise >> 20)));
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.

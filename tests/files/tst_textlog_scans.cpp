@@ -1,17 +1,17 @@
 // Files whose head or rows once cost cells x lines or columns squared: each is refused
-// or read within a bound generous enough for the sanitizer builds, with the result the
-// scans must give. The figures of a Release build are vorantix_bench's "scan" case.
+// or read within a bound of processor time generous enough for the sanitizer builds,
+// with the result the scans must give. The figures of a Release build are vorantix_bench's "scan" case.
 #include "data/logparam.h"
 #include "data/paramlist.h"
 #include "files/progresspoll.h"
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
+#include "processmeter.h"
 #include "scaninputs.h"
 #include "testapp.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -19,7 +19,9 @@ Q_DECLARE_METATYPE(TextLogReader::Status)
 
 namespace {
 
-constexpr qint64 boundMs = 10000;
+// Processor time of the read, all its threads together: what another build beside it
+// does not change. Each of these reads once took minutes.
+constexpr qint64 cpuBoundMs = 10000;
 
 // A buffer that counts the bytes taken from it.
 class CountingBuffer : public QBuffer
@@ -108,11 +110,10 @@ void TestTextLogScans::refusedOrReadInTime()
     ProgressPoll progress([&polls] { return ++polls < 0; }, [](int) {});
     TextLogReader reader(options);
     quint32 counter = 0;
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     TextLogReader::Result result = reader.read(device, nullptr, &progress, counter);
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < boundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
+    QVERIFY2(cpu < cpuBoundMs, qPrintable(QStringLiteral("%1 ms").arg(cpu)));
 
     QCOMPARE(result.status, status);
     QCOMPARE(textLogMessage(result), message);

@@ -1,7 +1,9 @@
-// The memory a reader may plan for: the machine's physical memory, or what the
-// process's address-space limit leaves when one is set.
+// The memory a reader may plan for: the machine's physical memory, or less when
+// the process's address-space limit or its memory cgroup leaves less.
+#include "platform/cgroupmemory.h"
 #include "platform/machinememory.h"
 
+#include "fakecgroup.h"
 #include "testcoreapp.h"
 
 #include <QFile>
@@ -15,6 +17,8 @@ class TestMachineMemory : public QObject
     Q_OBJECT
 private slots:
     void addressSpaceLimitLowersIt();
+    void cgroupLeavesItsRoom_data();
+    void cgroupLeavesItsRoom();
 };
 
 namespace {
@@ -45,6 +49,107 @@ void TestMachineMemory::addressSpaceLimitLowersIt()
     const qint64 usable = usableMemoryBytes();
     setrlimit(RLIMIT_AS, &previous);
     QVERIFY2(usable > room / 2 && usable <= room, qPrintable(QString::number(usable)));
+}
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+const QByteArray unifiedMount = "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime - cgroup2 cgroup2 rw\n";
+// A host of both versions, as this project's CI machine: the memory controller on v1,
+// an empty v2 hierarchy beside it.
+const QByteArray hybridMounts =
+    "31 22 0:28 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+    "35 31 0:32 / /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n"
+    "36 31 0:33 / /sys/fs/cgroup/cpu,cpuacct rw,relatime - cgroup cgroup rw,cpu,cpuacct\n"
+    "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+const QByteArray hybridGroups = "4:memory:/ci/job\n2:cpu,cpuacct:/\n0::/\n";
+
+} // namespace
+
+// Each layout names the process's groups, the mounts, and the groups' files as
+// "path=text"; the room is the least limit less use (inactive file cache not
+// counted) over the group and those above it, -1 for none.
+void TestMachineMemory::cgroupLeavesItsRoom_data()
+{
+    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<QByteArray>("mounts");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<qint64>("room");
+
+    const QString scope = QStringLiteral("/sys/fs/cgroup/user.slice/vorantix.scope/");
+    const QString slice = QStringLiteral("/sys/fs/cgroup/user.slice/");
+    const QByteArray inScope = "0::/user.slice/vorantix.scope\n";
+    QTest::newRow("v2: limit less use")
+        << inScope << unifiedMount
+        << QStringList{scope + "memory.max=1073741824\n", scope + "memory.current=268435456\n",
+                       slice + "memory.max=max\n", slice + "memory.current=300000000\n"}
+        << 768 * MiB;
+    QTest::newRow("v2: inactive file cache is room")
+        << inScope << unifiedMount
+        << QStringList{scope + "memory.max=1073741824\n", scope + "memory.current=268435456\n",
+                       scope + "memory.stat=anon 100\nactive_file 4096\ninactive_file 134217728\n"}
+        << 896 * MiB;
+    QTest::newRow("v2: the slice's limit above an unlimited scope")
+        << inScope << unifiedMount
+        << QStringList{scope + "memory.max=max\n", scope + "memory.current=1000\n",
+                       slice + "memory.max=536870912\n", slice + "memory.current=134217728\n"}
+        << 384 * MiB;
+    QTest::newRow("v2: use past the limit leaves nothing")
+        << inScope << unifiedMount << QStringList{scope + "memory.max=1048576\n", scope + "memory.current=2097152\n"}
+        << qint64(0);
+    QTest::newRow("v2: no limit anywhere")
+        << inScope << unifiedMount << QStringList{scope + "memory.max=max\n", scope + "memory.current=1000\n"}
+        << qint64(-1);
+    QTest::newRow("v1 beside an empty v2 hierarchy")
+        << hybridGroups << hybridMounts
+        << QStringList{"/sys/fs/cgroup/memory/ci/job/memory.limit_in_bytes=2147483648\n",
+                       "/sys/fs/cgroup/memory/ci/job/memory.usage_in_bytes=1073741824\n",
+                       "/sys/fs/cgroup/memory/ci/job/memory.stat=inactive_file 1\ntotal_inactive_file 268435456\n",
+                       "/sys/fs/cgroup/memory/ci/memory.limit_in_bytes=9223372036854771712\n",
+                       "/sys/fs/cgroup/memory/memory.limit_in_bytes=9223372036854771712\n"}
+        << 1280 * MiB;
+    QTest::newRow("v1: unlimited")
+        << hybridGroups << hybridMounts
+        << QStringList{"/sys/fs/cgroup/memory/ci/job/memory.limit_in_bytes=9223372036854771712\n",
+                       "/sys/fs/cgroup/memory/ci/job/memory.usage_in_bytes=1073741824\n"}
+        << qint64(-1);
+    // A container without its own cgroup namespace: the mount shows its group as "/".
+    QTest::newRow("v1 in a container")
+        << QByteArray("9:memory:/docker/4f1c\n")
+        << QByteArray("612 601 0:32 /docker/4f1c /sys/fs/cgroup/memory ro,nosuid - cgroup cgroup rw,memory\n")
+        << QStringList{"/sys/fs/cgroup/memory/memory.limit_in_bytes=2147483648\n",
+                       "/sys/fs/cgroup/memory/memory.usage_in_bytes=536870912\n"}
+        << 1536 * MiB;
+    QTest::newRow("mount path with a blank")
+        << QByteArray("0::/job\n") << QByteArray("30 23 0:26 / /run/my\\040groups rw - cgroup2 cgroup2 rw\n")
+        << QStringList{"/run/my groups/job/memory.max=1073741824\n", "/run/my groups/job/memory.current=0\n"}
+        << 1024 * MiB;
+    QTest::newRow("no cgroups") << QByteArray() << QByteArray() << QStringList() << qint64(-1);
+}
+
+void TestMachineMemory::cgroupLeavesItsRoom()
+{
+    QFETCH(QByteArray, groups);
+    QFETCH(QByteArray, mounts);
+    QFETCH(QStringList, files);
+    QFETCH(qint64, room);
+    qint64 withoutGroup = 0;
+    {
+        const FakeCgroup none;
+        withoutGroup = usableMemoryBytes();
+    }
+    const FakeCgroup fake;
+    fake.write(QStringLiteral("/proc/self/cgroup"), groups);
+    fake.write(QStringLiteral("/proc/self/mountinfo"), mounts);
+    for (const QString &file : qAsConst(files))
+        fake.write(file.section(QLatin1Char('='), 0, 0), file.section(QLatin1Char('='), 1).toUtf8());
+    QCOMPARE(cgroupMemoryRoom(), room);
+    const qint64 usable = usableMemoryBytes();
+    if (room < 0)
+        QCOMPARE(usable, withoutGroup);
+    else
+        QCOMPARE(usable, withoutGroup < 0 ? room : qMin(withoutGroup, room));
 }
 
 VORANTIX_CORE_TEST_MAIN(TestMachineMemory)

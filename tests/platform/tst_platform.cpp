@@ -8,6 +8,7 @@
 #include "platform/texteditor.h"
 
 #include "testapp.h"
+#include "testbounds.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -95,11 +96,11 @@ QString runChild(const QStringList &arguments, const QProcessEnvironment &env)
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments(arguments);
     child.start();
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(TestBounds::answerMs))
         return QStringLiteral("<not started>");
     QElapsedTimer timer;
     timer.start();
-    while (child.state() != QProcess::NotRunning && timer.elapsed() < 20000)
+    while (child.state() != QProcess::NotRunning && timer.elapsed() < 2 * TestBounds::answerMs)
         QTest::qWait(20);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
@@ -136,11 +137,11 @@ public:
         process.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                               QStringLiteral("--print-address=1")});
         process.start();
-        if (!process.waitForStarted(5000))
+        if (!process.waitForStarted(TestBounds::answerMs))
             return;
         QElapsedTimer timer;
         timer.start();
-        while (!process.canReadLine() && timer.elapsed() < 5000)
+        while (!process.canReadLine() && timer.elapsed() < TestBounds::answerMs)
             process.waitForReadyRead(100);
         address = QString::fromUtf8(process.readLine()).trimmed();
     }

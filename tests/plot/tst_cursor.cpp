@@ -1,6 +1,7 @@
 #include "dialogscript.h"
 #include "plotwindow.h"
 #include "testapp.h"
+#include "testbounds.h"
 
 #include "plot/parsbox.h"
 
@@ -207,7 +208,7 @@ void TestCursor::escapeOnPlotRescales()
     plot->xAxis->setRange(0, 1);
     plot->yAxis->setRange(0, 1);
     plot->setFocus();
-    QTRY_VERIFY(plot->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(plot->hasFocus(), TestBounds::answerMs);
     QTest::keyClick(&pw.w(), Qt::Key_Escape);
     QCOMPARE(plot->xAxis->range(), QCPRange(100, 118));
     QCOMPARE(plot->yAxis->range(), QCPRange(-4.5, 184.5));
@@ -223,10 +224,10 @@ void TestCursor::escapeOnTableClearsSelection()
     table->selectRow(1);
     QVERIFY(table->selectionModel()->hasSelection());
     table->setFocus();
-    QTRY_VERIFY(table->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(table->hasFocus(), TestBounds::answerMs);
     QTest::keyClick(&pw.w(), Qt::Key_Escape);
     QVERIFY(!table->selectionModel()->hasSelection());
-    QTRY_VERIFY(pw.w().hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(pw.w().hasFocus(), TestBounds::answerMs);
 
     // With the focus on the window, the arrow keys reach the cursor.
     pw.w().setCursorToKey(110);

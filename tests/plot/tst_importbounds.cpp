@@ -3,6 +3,7 @@
 // is refused before it is read, with a box, and nothing the window holds changes.
 #include "dialogscript.h"
 #include "plotwindow.h"
+#include "processmeter.h"
 #include "residentmemory.h"
 #include "testapp.h"
 
@@ -10,7 +11,6 @@
 #include "files/wholedevice.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 
 class TestImportBounds : public QObject
@@ -51,12 +51,14 @@ void TestImportBounds::importOfAHugeFileIsRefused()
     script.fileDialog(path).messageBox();
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 readBefore = ProcessMeter::bytesRead();
     QAction *a = pw.w().findChild<QAction *>(action);
     QVERIFY(a);
     a->trigger();
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // Refused by its size before it is read: the process reads next to nothing
+    // meanwhile (a few hundred bytes here), and holds nothing of it.
+    const qint64 read = ProcessMeter::bytesRead() - readBefore;
+    QVERIFY2(read < qint64(1) << 20, qPrintable(QString::number(read)));
     QVERIFY(ResidentMemory::peak() - before < wholeFileLimit);
     QCOMPARE(script.pending(), 0);
     const QStringList boxes = script.seenBoxes();

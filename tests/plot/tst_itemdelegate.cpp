@@ -419,15 +419,18 @@ void TestItemDelegate::dictionaryNotReadWholeKeepsPrevious()
     const QString path = work->write(QStringLiteral("next.txt"), sparseBytes ? QByteArray() : "alpha\nbeta\ngamma\n");
     if (sparseBytes)
         QVERIFY(QFile(path).resize(sparseBytes));
-    delegate->inputFile = [failAt](const QString &name) { return std::make_unique<FailingFile>(name, failAt); };
+    ReadTally taken;
+    delegate->inputFile = [failAt, &taken](const QString &name) {
+        return std::make_unique<FailingFile>(name, failAt, &taken);
+    };
     DialogScript script;
     script.messageBox(QMessageBox::Ok);
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!delegate->setDictionary(path));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // The read stops at the first failure; the 200 MB line is refused unread.
+    QVERIFY2(taken.reads <= ReadTally::fewReads, qPrintable(QString::number(taken.reads)));
+    QVERIFY2(taken.bytes < wholeFileLimit, qPrintable(QString::number(taken.bytes)));
     QVERIFY(ResidentMemory::peak() - before < wholeFileLimit);
     QCOMPARE(script.seenBoxes(),
              QStringList{QStringLiteral("Ошибка открытия файла|Не удалось прочитать файл словаря: ") + reason});

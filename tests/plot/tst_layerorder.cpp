@@ -1,9 +1,11 @@
 #include "dialogscript.h"
 #include "plotwindow.h"
+#include "processmeter.h"
+#include "residentmemory.h"
 #include "testapp.h"
+#include "testbounds.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 
@@ -133,8 +135,18 @@ void TestLayerOrder::restoreBringsLayersBackInNumberOrder()
     QVERIFY(pw.plot()->graph(2)->visible());
     QVERIFY(!PlotWindow::legendOf(layerOf(pw, 1))->hasItemWithPlottable(pw.plot()->graph(1)));
     QVERIFY(pw.lowestCarriesTimeLabels());
-    QTRY_COMPARE(pw.plot()->axisRectCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(pw.plot()->axisRectCount(), 3, TestBounds::answerMs);
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 restoreCpuBoundMs = 5000;
+#else
+constexpr qint64 restoreCpuBoundMs = 1000;
+#endif
+
+} // namespace
 
 void TestLayerOrder::restoreTakesNegativeAndHugeNumbers()
 {
@@ -143,10 +155,16 @@ void TestLayerOrder::restoreTakesNegativeAndHugeNumbers()
     // As a view file may leave them: no table of two billion entries, no crash.
     pw.param(0)->layer = -7;
     pw.param(2)->layer = 2000000000;
-    QElapsedTimer timer;
-    timer.start();
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     pw.call("restoreLayoutOrder");
-    QVERIFY(timer.elapsed() < 2000);
+    // A table or a walk over every number up to two billion would show in memory or
+    // in processor time; the restore of three layers takes milliseconds of either.
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
+    QVERIFY2(cpu < restoreCpuBoundMs, qPrintable(QString::number(cpu)));
+    const qint64 rise = ResidentMemory::peak() - before;
+    QVERIFY2(rise < qint64(64) << 20, qPrintable(QString::number(rise >> 20)));
     QCOMPARE(pw.plot()->axisRectCount(), 3);
     for (int row = 0; row < 3; ++row)
         QVERIFY(pw.plot()->graph(row)->visible());

@@ -2,6 +2,7 @@
 #include "ownedlist.h"
 #include "paramfactory.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testworkdir.h"
 
 #include "converter/csdconvert.h"
@@ -589,7 +590,7 @@ void TestMainWindowShell::functionKeysToggleTheSwitches()
     // Pressed anywhere in the window, here on the table.
     QTest::keyClick(child<QTableView>(w, "tableView"), Qt::Key(key));
 
-    QTRY_COMPARE(clicks.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(clicks.count(), 1, TestBounds::answerMs);
     QCOMPARE(button->isChecked(), !before);
     QCOMPARE(clicks.first().first().toBool(), !before);
     w.close();

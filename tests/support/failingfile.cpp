@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-FailingFile::FailingFile(const QString &path, qint64 failBytes) : QFile(path), failAt(failBytes) {}
+FailingFile::FailingFile(const QString &path, qint64 failBytes, ReadTally *readTally)
+    : QFile(path), failAt(failBytes), tally(readTally)
+{
+}
 
 QString FailingFile::errorText()
 {
@@ -12,13 +15,18 @@ QString FailingFile::errorText()
 
 qint64 FailingFile::readData(char *data, qint64 maxSize)
 {
+    if (tally)
+        ++tally->reads;
     if (handedOut >= failAt) {
         setErrorString(errorText());
         return -1;
     }
     const qint64 n = QFile::readData(data, qMin(maxSize, failAt - handedOut));
-    if (n > 0)
+    if (n > 0) {
         handedOut += n;
+        if (tally)
+            tally->bytes += n;
+    }
     return n;
 }
 

@@ -69,10 +69,15 @@ public:
     {
         routes.clear();
         requested.clear();
+        sentBytes.clear();
     }
 
     // Paths asked for, in order.
     QList<QByteArray> requested;
+    // Bytes handed to the system for each path's answers, head included: a client
+    // that stops reading at its bound leaves this at the bound and what the sockets'
+    // buffers took, while the body goes on without end.
+    QHash<QByteArray, qint64> sentBytes;
 
 private:
     void acceptAll()
@@ -123,6 +128,8 @@ private:
         else if (reply.length == Reply::Declared)
             head += "Content-Length: " + QByteArray::number(reply.declaredLength) + "\r\n";
         head += "Connection: close\r\n\r\n";
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                         [this, path](qint64 written) { sentBytes[path] += written; });
         // The body goes out a piece at a time, never far ahead of the client, so
         // that a big or endless body costs the server no more than the client takes.
         socket->write(head);

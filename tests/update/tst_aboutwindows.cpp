@@ -1,5 +1,7 @@
+#include "processmeter.h"
 #include "residentmemory.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 #include "updatetesthelpers.h"
@@ -262,10 +264,12 @@ void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
 
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     QElapsedTimer clock;
     clock.start();
     call("on_actionCheckHistory_triggered");
     const qint64 ready = clock.elapsed();
+    const qint64 readyCpu = ProcessMeter::cpuMs() - cpuBefore;
     const QList<QWidget *> windows = historyWindows();
     QCOMPARE(windows.size(), 1);
     QTextEdit *edit = windows.first()->findChild<QTextEdit *>();
@@ -274,14 +278,17 @@ void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
     QVERIFY(QTest::qWaitForWindowExposed(windows.first()));
     edit->viewport()->repaint();
     const qint64 painted = clock.elapsed();
+    const qint64 paintedCpu = ProcessMeter::cpuMs() - cpuBefore;
     const qint64 rise = ResidentMemory::peak() - before;
 
-    // Generous for a machine shared with builds: "## " alone took 6 s and 220 MB
-    // before the notes were bounded, one word several minutes; now about a third of
-    // a second.
-    QVERIFY2(ready < hugeNotesBoundMs, qPrintable(QString::number(ready)));
-    QVERIFY2(painted < 2 * hugeNotesBoundMs, qPrintable(QString::number(painted)));
+    // "## " alone took 6 s and 220 MB before the notes were bounded, one word several
+    // minutes; now about a third of a second.
+    QVERIFY2(readyCpu < hugeNotesCpuMs, qPrintable(QString::number(readyCpu)));
+    QVERIFY2(paintedCpu < 2 * hugeNotesCpuMs, qPrintable(QString::number(paintedCpu)));
     QVERIFY2(rise < hugeNotesRoom, qPrintable(QString::number(rise >> 20)));
+    // The window appears at once, on a busy machine too.
+    QVERIFY2(ready < TestBounds::answerMs, qPrintable(QString::number(ready)));
+    QVERIFY2(painted < TestBounds::answerMs, qPrintable(QString::number(painted)));
     QVERIFY(seen.isEmpty());
     // The text is cut near 256 KiB and says so on its last line.
     const QString text = edit->toPlainText();

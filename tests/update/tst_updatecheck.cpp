@@ -1,5 +1,7 @@
+#include "processmeter.h"
 #include "residentmemory.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 #include "updatetesthelpers.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -133,10 +136,9 @@ void TestUpdateCheck::withoutAServerNoRequestIsMade()
     Settings::instance()->setValue(Settings::UpdateServer, QString());
     server->file(versionPath, "1.1.33\n");
     script->add(answerBox(&seen));
-    QElapsedTimer clock;
-    clock.start();
+    // The check ends where it finds no server: nothing is fetched, nothing waited for.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Сервер обновлений не задан:")));
     checkUpdate(true);
-    QVERIFY(clock.elapsed() < 1000);
     QVERIFY(server->requested.isEmpty());
     QVERIFY(seen.isEmpty());
 }
@@ -205,7 +207,7 @@ void TestUpdateCheck::changeNotesOutcomes()
         server->file(notesPath, notesFile);
     else if (notesKind == 2)
         server->silent(notesPath);
-    UpdateEnvironment::setFetchTimeoutForTests(notesKind == 2 ? 300 : 5000);
+    UpdateEnvironment::setFetchTimeoutForTests(notesKind == 2 ? 300 : TestBounds::answerMs);
     for (int i = 0; i < 3; ++i)
         script->add(answerBox(&seen, answer));
 
@@ -297,13 +299,15 @@ void TestUpdateCheck::hugeNotesAskAtOnce()
     QFETCH(QString, firstLine);
     server->file(notesPath, notesFile);
     QElapsedTimer clock;
-    qint64 shownAfter = -1, laidOutAfter = -1;
+    qint64 cpuBefore = 0;
+    qint64 shownAfter = -1, laidOutAfter = -1, shownCpu = -1, laidOutCpu = -1;
     const DialogScript::Answer decline = answerBox(&seen, QStringLiteral("Нет"));
     script->add([&](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box)
             return false;
         shownAfter = clock.elapsed();
+        shownCpu = ProcessMeter::cpuMs() - cpuBefore;
         // The user opens the details: they are laid out and painted at once.
         for (QAbstractButton *b : box->buttons()) {
             if (box->buttonRole(b) == QMessageBox::ActionRole)
@@ -312,24 +316,28 @@ void TestUpdateCheck::hugeNotesAskAtOnce()
         if (QTextEdit *details = box->findChild<QTextEdit *>()) {
             QApplication::processEvents();
             details->viewport()->repaint();
-            if (details->isVisible())
+            if (details->isVisible()) {
                 laidOutAfter = clock.elapsed();
+                laidOutCpu = ProcessMeter::cpuMs() - cpuBefore;
+            }
         }
         return decline(w);
     });
 
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
+    cpuBefore = ProcessMeter::cpuMs();
     clock.start();
     QCOMPARE(int(checkPatchNote(QStringLiteral("1.1.34"))), int(PatchDeclined));
     const qint64 rise = ResidentMemory::peak() - before;
 
-    // Generous for a machine shared with builds: "## " alone took a minute and 480 MB
-    // before the notes were bounded, one line without a break several minutes; now
-    // about a third of a second.
-    QVERIFY2(shownAfter >= 0 && shownAfter < hugeNotesBoundMs, qPrintable(QString::number(shownAfter)));
-    QVERIFY2(laidOutAfter >= 0 && laidOutAfter < 2 * hugeNotesBoundMs, qPrintable(QString::number(laidOutAfter)));
+    // About a third of a second of either when idle.
+    QVERIFY2(shownCpu >= 0 && shownCpu < hugeNotesCpuMs, qPrintable(QString::number(shownCpu)));
+    QVERIFY2(laidOutCpu >= 0 && laidOutCpu < 2 * hugeNotesCpuMs, qPrintable(QString::number(laidOutCpu)));
     QVERIFY2(rise < hugeNotesRoom, qPrintable(QString::number(rise >> 20)));
+    // The question appears at once, on a busy machine too.
+    QVERIFY2(shownAfter < TestBounds::answerMs, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(laidOutAfter < TestBounds::answerMs, qPrintable(QString::number(laidOutAfter)));
     // The details are cut near 256 KiB and say so on their last line.
     QCOMPARE(seen.size(), 1);
     const QString details = seen.first().detailed;

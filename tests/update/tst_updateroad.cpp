@@ -1,10 +1,13 @@
+#include "processmeter.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 #include "updatetesthelpers.h"
 
 #include "update/selfupdate.h"
 #include "update/signature.h"
+#include "update/syncfetch.h"
 #include "update/updateenvironment.h"
 #include "update/versioncheck.h"
 
@@ -114,6 +117,10 @@ public:
 };
 
 constexpr qint64 memoryBound = 64 << 20;
+// What the loopback's socket buffers, the test server's window of 512 KiB and the
+// client's read buffer hold between a client that stops reading and the server:
+// under 3 MiB here, some 12 MiB with the system's largest socket buffers.
+constexpr qint64 socketSlack = 16 << 20;
 
 // AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so the
 // resident size says nothing about what the program holds there.
@@ -121,6 +128,12 @@ constexpr qint64 memoryBound = 64 << 20;
 constexpr bool residentSizeMeaningful = false;
 #else
 constexpr bool residentSizeMeaningful = true;
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 versionCpuBoundMs = 5000;
+#else
+constexpr qint64 versionCpuBoundMs = 1000;
 #endif
 
 } // namespace
@@ -214,7 +227,8 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
     QFETCH(QString, failure);
     // The executable's bound, 96 MiB here, is more than the memory bound: a download
     // held in memory would pass it. Where memory is not measured, less does.
-    UpdateEnvironment::setDownloadLimitForTests(residentSizeMeaningful ? 96 << 20 : 16 << 20);
+    const qint64 downloadLimit = residentSizeMeaningful ? 96 << 20 : 16 << 20;
+    UpdateEnvironment::setDownloadLimitForTests(downloadLimit);
     const QByteArray build = "new build";
     publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
     server->file(UpdatePaths::notes, "## build 1.1.34\nnew\n## build 1.1.33\n");
@@ -239,7 +253,9 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
         update.install();
     const qint64 elapsed = clock.elapsed();
     const qint64 growth = peak.growth();
-    qInfo("%s: %lld ms, peak resident growth %.1f MiB", QTest::currentDataTag(), elapsed, growth / 1048576.0);
+    const qint64 sent = server->sentBytes.value(path);
+    qInfo("%s: %lld ms, %.1f MiB sent, peak resident growth %.1f MiB", QTest::currentDataTag(), elapsed,
+          sent / 1048576.0, growth / 1048576.0);
 
     const QStringList boxes = titlesAndTexts(seen);
     if (failure == QLatin1String("notes")) {
@@ -257,8 +273,13 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
     }
     QCOMPARE(TestWorkDir::read(executable()), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
-    // Under the sanitizers everything runs several times slower.
-    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+    // The fetch stops at its file's bound: the server can have sent no more than that
+    // and what the sockets' buffers and its own window between them hold.
+    const qint64 limit = path == UpdatePaths::version     ? FetchLimit::versionFile
+                         : path == UpdatePaths::notes     ? FetchLimit::notes
+                         : path == UpdatePaths::signature ? FetchLimit::signature
+                                                          : downloadLimit;
+    QVERIFY2(sent < limit + socketSlack, qPrintable(QString::number(sent)));
     if (peak.resettable && residentSizeMeaningful)
         QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
 }
@@ -286,7 +307,7 @@ void TestUpdateRoad::stalledDownloadFailsAfterTheStallTimeOut()
     QCOMPARE(downloadErrors, QStringList{QStringLiteral("Данные не поступали 0.3 с.")});
     QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
     QVERIFY(elapsed >= 250);
-    QVERIFY(elapsed < 4000);
+    QVERIFY2(elapsed < TestBounds::answerMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
@@ -441,7 +462,7 @@ void TestUpdateRoad::tricklingDownloadFailsAsTooSlow()
     QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
     // One window to start, one to judge.
     QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < TestBounds::answerMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
@@ -487,15 +508,16 @@ void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce()
     server->file(UpdatePaths::version, file);
     answerEveryBox();
     SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     // From the menu: a version that is no version shows nothing, not even there.
     update.check(true);
-    const qint64 elapsed = clock.elapsed();
-    qInfo("%s: refused after %lld ms", QTest::currentDataTag(), elapsed);
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
+    qInfo("%s: refused after %lld ms of processor time", QTest::currentDataTag(), cpu);
     QVERIFY(seen.isEmpty());
     QCOMPARE(server->requested, QList<QByteArray>{UpdatePaths::version});
-    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    // The line is judged from the fetch's first 512 bytes, not parsed from its
+    // millions of digits; the server's sending counts in too.
+    QVERIFY2(cpu < versionCpuBoundMs, qPrintable(QString::number(cpu)));
 }
 
 void TestUpdateRoad::progressOfAnySize_data()

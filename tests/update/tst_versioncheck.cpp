@@ -1,4 +1,5 @@
 #include "testapp.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 
@@ -58,7 +59,7 @@ void TestVersionCheck::init()
     work.reset(new TestWorkDir);
     server.reset(new TestHttpServer);
     QVERIFY(server->start());
-    UpdateEnvironment::setFetchTimeoutForTests(5000);
+    UpdateEnvironment::setFetchTimeoutForTests(TestBounds::answerMs);
 }
 
 void TestVersionCheck::cleanup()
@@ -145,7 +146,7 @@ void TestVersionCheck::silentServerTimesOut()
     clock.start();
     const VersionCheck check = checkVersion(QStringLiteral("1.1.33"), url("/v/version.txt"));
     QVERIFY(clock.elapsed() >= 250); // a coarse timer may fire 5 % early
-    QVERIFY(clock.elapsed() < 4000);
+    QVERIFY2(clock.elapsed() < TestBounds::answerMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(check.status, 0);
     QVERIFY(check.serverVersion.isEmpty());
 }

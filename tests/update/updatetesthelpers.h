@@ -6,6 +6,7 @@
 // set-up of a main window that talks to a local update server.
 
 #include "dialogscript.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 
@@ -96,11 +97,13 @@ inline QStringList titlesAndTexts(const QList<SeenBox> &seen)
 }
 
 // Ends every modal wait after the given time: message boxes are rejected and the
-// progress dialog cancelled; `fired` tells the test it happened.
+// progress dialog cancelled; `fired` tells the test it happened. The default is a
+// guard against a wait that never ends, far past any that does on a busy machine,
+// and still short of Qt Test's own limit of a test function.
 class ModalBound
 {
 public:
-    explicit ModalBound(int milliseconds = 20000)
+    explicit ModalBound(int milliseconds = 4 * TestBounds::answerMs)
     {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -133,14 +136,16 @@ const QByteArray executable = "/all_public/Quillenbrook/raw/branch/master/Vorant
 const QByteArray signature = executable + ".sig";
 } // namespace UpdatePaths
 
-// Bounds of the tests on 4 MiB of change notes, generous for a machine shared with
-// builds and wider under the sanitizers: the time until the notes are shown (twice
-// it until they are painted) and the rise of the peak resident memory.
+// Bounds of the tests on 4 MiB of change notes, wider under the sanitizers: the
+// processor time of the whole process (the local server's sending included) until
+// the notes are shown (twice it until they are painted), which a busy machine does
+// not change, and the rise of the peak resident memory. Before the notes were
+// bounded, "## " alone took a minute and 480 MB, one line without a break minutes.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 hugeNotesBoundMs = 20000;
+constexpr qint64 hugeNotesCpuMs = 20000;
 constexpr qint64 hugeNotesRoom = qint64(256) << 20;
 #else
-constexpr qint64 hugeNotesBoundMs = 2000;
+constexpr qint64 hugeNotesCpuMs = 3000;
 constexpr qint64 hugeNotesRoom = qint64(64) << 20;
 #endif
 
@@ -224,7 +229,7 @@ protected:
     bool useServer()
     {
         Settings::instance()->setValue(Settings::UpdateServer, server->base());
-        UpdateEnvironment::setFetchTimeoutForTests(5000);
+        UpdateEnvironment::setFetchTimeoutForTests(TestBounds::answerMs);
         folder = work->path() + QStringLiteral("/bin");
         QDir().mkpath(folder);
         work->write(QStringLiteral("bin/vorantix"), oldBuild());
