@@ -1,5 +1,7 @@
+#include "processmeter.h"
 #include "residentmemory.h"
 #include "testapp.h"
+#include "testbounds.h"
 #include "testhttpserver.h"
 #include "testworkdir.h"
 #include "updatetesthelpers.h"
@@ -14,21 +16,10 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <ctime>
-
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
-
-// The time this process has spent on a processor, which a busy machine does not
-// stretch as it stretches the wall clock.
-qint64 processCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // Laying out notes past the bounds took minutes: 20 tables inside one another 15 s,
 // 25 more than 147 s. What is shown now costs a fraction of a second; under the
@@ -41,8 +32,6 @@ constexpr qint64 notesRoom = -1;
 constexpr qint64 layoutCpuBoundMs = 4000;
 constexpr qint64 notesRoom = qint64(64) << 20;
 #endif
-// Only where the window's appearing is itself the behaviour.
-constexpr int windowWaitMs = 20000;
 
 // Counts the opens of every file in a folder, whoever makes them.
 class OpenWatch
@@ -121,7 +110,7 @@ private:
         if (!QMetaObject::invokeMethod(window.get(), "on_actionCheckHistory_triggered", Qt::DirectConnection))
             return nullptr;
         QWidget *history = historyWindows().value(0);
-        if (!history || !QTest::qWaitForWindowExposed(history, windowWaitMs))
+        if (!history || !QTest::qWaitForWindowExposed(history, TestBounds::answerMs))
             return nullptr;
         auto *edit = history->findChild<QTextEdit *>();
         if (!edit)
@@ -277,9 +266,9 @@ void TestNotesMarkup::markupPastTheBoundsShowsAsPlainText()
     QFETCH(QByteArray, notes);
     QVERIFY(ResidentMemory::resetPeak());
     const qint64 before = ResidentMemory::now();
-    const qint64 cpuBefore = processCpuMs();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     QTextEdit *edit = showHistory(notes);
-    const qint64 cpu = processCpuMs() - cpuBefore;
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
     const qint64 rise = ResidentMemory::peak() - before;
     QVERIFY(edit);
     qInfo("%s: %lld ms of processor time, peak resident memory %.1f MiB above the start",
@@ -375,11 +364,11 @@ void TestNotesMarkup::questionLoadsNothingTheNotesName()
         }
         return decline(w);
     });
-    const qint64 cpuBefore = processCpuMs();
+    const qint64 cpuBefore = ProcessMeter::cpuMs();
     SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
     const QUrl notesUrl(server->base() + QString::fromLatin1(UpdatePaths::notes));
     QCOMPARE(update.askToInstall(QStringLiteral("1.1.34"), notesUrl), SelfUpdate::Declined);
-    const qint64 cpu = processCpuMs() - cpuBefore;
+    const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
     QCOMPARE(seen.size(), 1);
     // The details are the notes' text as it stands, markup and all.
     const int first = notes.indexOf("## ") + 3;
