@@ -64,12 +64,6 @@ constexpr bool residentSizeMeaningful = false;
 constexpr bool residentSizeMeaningful = true;
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 versionCpuBoundMs = 5000;
-#else
-constexpr qint64 versionCpuBoundMs = 1000;
-#endif
-
 } // namespace
 
 // The update road without the main window, against hostile servers: every fetch
@@ -414,7 +408,7 @@ void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce()
     QCOMPARE(server->requested, QList<QByteArray>{UpdatePaths::version});
     // The line is judged from the fetch's first 512 bytes, not parsed from its
     // millions of digits; the server's sending counts in too.
-    QVERIFY2(cpu < versionCpuBoundMs, qPrintable(QString::number(cpu)));
+    QVERIFY2(cpu < TestBounds::briefCpuMs, qPrintable(QString::number(cpu)));
 }
 
 void TestUpdateRoad::progressOfAnySize_data()
