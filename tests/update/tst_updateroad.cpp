@@ -309,7 +309,8 @@ void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
     QCOMPARE(TestWorkDir::read(executable()), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     QVERIFY(server->requested.contains(UpdatePaths::signature));
-    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+    // The refusal answers at once (some 20 ms when idle), not after a fetch's time-out.
+    QVERIFY2(elapsed < TestBounds::answerMs, qPrintable(QString::number(elapsed)));
 }
 
 void TestUpdateRoad::whateverLiesAtTheNewFileIsReplaced_data()
