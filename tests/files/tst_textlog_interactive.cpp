@@ -219,8 +219,9 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
     QCOMPARE(status.size(), 0);
     QVERIFY(script.seenBoxes().isEmpty());
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
-    // Every thread of the read has ended with it.
-    QCOMPARE(threadsRunning(), threadsBefore);
+    // Every thread of the read has ended with it. A joined thread leaves the
+    // process's task list a moment after the join, longer on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(threadsRunning(), threadsBefore, TestBounds::answerMs);
 }
 
 // A header of 20,000 names over 20,000 rows of two cells: 120 KB whose missing

@@ -51,10 +51,22 @@ public:
 };
 
 constexpr qint64 memoryBound = 64 << 20;
-// What the loopback's socket buffers, the test server's window of 512 KiB and the
-// client's read buffer hold between a client that stops reading and the server:
-// under 3 MiB here, some 12 MiB with the system's largest socket buffers.
-constexpr qint64 socketSlack = 16 << 20;
+// What lies between the server and a client that stops reading: the loopback's
+// socket buffers, which the system grows up to its TCP maxima while the client reads
+// slowly, the test server's window of 512 KiB, and what the client's network thread
+// takes in before its reader sees it (under 3 MiB in all when idle; some 50 MiB at a
+// load of 40 on 8 cores). A fetch that does not stop at its bound sends gigabytes.
+qint64 socketSlack()
+{
+    qint64 slack = qint64(64) << 20;
+    for (const char *name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile sizes(QString::fromLatin1(name));
+        const QList<QByteArray> fields =
+            sizes.open(QIODevice::ReadOnly) ? sizes.readAll().simplified().split(' ') : QList<QByteArray>();
+        slack += fields.size() == 3 ? fields.last().toLongLong() : qint64(32) << 20;
+    }
+    return slack;
+}
 
 // AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so the
 // resident size says nothing about what the program holds there.
@@ -206,7 +218,7 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
                          : path == UpdatePaths::notes     ? FetchLimit::notes
                          : path == UpdatePaths::signature ? FetchLimit::signature
                                                           : downloadLimit;
-    QVERIFY2(sent < limit + socketSlack, qPrintable(QString::number(sent)));
+    QVERIFY2(sent < limit + socketSlack(), qPrintable(QString::number(sent)));
     if (peak.resettable && residentSizeMeaningful)
         QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
 }
