@@ -219,8 +219,9 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
     QCOMPARE(status.size(), 0);
     QVERIFY(script.seenBoxes().isEmpty());
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QString());
-    // Every thread of the read has ended with it.
-    QCOMPARE(threadsRunning(), threadsBefore);
+    // Every thread of the read has ended with it. A joined thread leaves the
+    // process's task list a moment after the join, longer on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(threadsRunning(), threadsBefore, TestBounds::answerMs);
 }
 
 // A header of 20,000 names over 20,000 rows of two cells: 120 KB whose missing
@@ -235,7 +236,6 @@ void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
 #else
     constexpr int rows = 20000;
 #endif
-    constexpr qint64 planned = qint64(20000) * rows * 8;
     TestWorkDir dir;
     const QString path = dir.write(QStringLiteral("short_rows.csv"), ScanInputs::namesOverShortRows(20000, rows));
     FileOperations::setProgressDelay(0);
@@ -249,10 +249,16 @@ void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
     QVERIFY(!read);
     // The read ends within a moment of the press (a few milliseconds when idle).
     QVERIFY2(afterPress < TestBounds::answerMs, qPrintable(QStringLiteral("%1 ms").arg(afterPress)));
-    // Had it filled on, the rest of the plan would have been touched.
+    // Had it filled on, the rest of the plan would have been touched. Under
+    // ThreadSanitizer the resident size also holds the sanitizer's own books, which
+    // grow by some 230 MB at the end of the read wherever the press comes; the other
+    // trees show the fill.
+#if !defined(__SANITIZE_THREAD__)
+    constexpr qint64 planned = qint64(20000) * rows * 8;
     if (cancel.peakReset)
         QVERIFY2(cancel.peakRiseSincePress() < planned / 8,
                  qPrintable(QStringLiteral("%1 MB").arg(cancel.peakRiseSincePress() >> 20)));
+#endif
     QVERIFY(!files.params);
     QVERIFY(!files.cancelRequested);
     QVERIFY(script.seenBoxes().isEmpty());

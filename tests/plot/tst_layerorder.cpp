@@ -138,16 +138,6 @@ void TestLayerOrder::restoreBringsLayersBackInNumberOrder()
     QTRY_COMPARE_WITH_TIMEOUT(pw.plot()->axisRectCount(), 3, TestBounds::answerMs);
 }
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 restoreCpuBoundMs = 5000;
-#else
-constexpr qint64 restoreCpuBoundMs = 1000;
-#endif
-
-} // namespace
-
 void TestLayerOrder::restoreTakesNegativeAndHugeNumbers()
 {
     PlotWindow pw;
@@ -162,7 +152,7 @@ void TestLayerOrder::restoreTakesNegativeAndHugeNumbers()
     // A table or a walk over every number up to two billion would show in memory or
     // in processor time; the restore of three layers takes milliseconds of either.
     const qint64 cpu = ProcessMeter::cpuMs() - cpuBefore;
-    QVERIFY2(cpu < restoreCpuBoundMs, qPrintable(QString::number(cpu)));
+    QVERIFY2(cpu < TestBounds::briefCpuMs, qPrintable(QString::number(cpu)));
     const qint64 rise = ResidentMemory::peak() - before;
     QVERIFY2(rise < qint64(64) << 20, qPrintable(QString::number(rise >> 20)));
     QCOMPARE(pw.plot()->axisRectCount(), 3);

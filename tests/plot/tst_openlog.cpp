@@ -1,6 +1,7 @@
 #include "dialogscript.h"
 #include "plotwindow.h"
 #include "testapp.h"
+#include "testbounds.h"
 
 #include "data/configentry.h"
 #include "data/settings.h"
@@ -221,7 +222,7 @@ void TestOpenLog::dialogListsWhatEachFilterNames()
         for (int i = 0; i < dialog->nameFilters().size(); ++i) {
             dialog->selectNameFilter(dialog->nameFilters().at(i));
             // The folder is read on a thread of the file system model.
-            (void)QTest::qWaitFor([&] { return fileDialogListing(dialog) == expected.value(i); }, 5000);
+            (void)QTest::qWaitFor([&] { return fileDialogListing(dialog) == expected.value(i); }, TestBounds::answerMs);
             listed.append(fileDialogListing(dialog));
             reported.append(dialog->selectedNameFilter());
         }

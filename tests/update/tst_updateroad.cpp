@@ -117,10 +117,22 @@ public:
 };
 
 constexpr qint64 memoryBound = 64 << 20;
-// What the loopback's socket buffers, the test server's window of 512 KiB and the
-// client's read buffer hold between a client that stops reading and the server:
-// under 3 MiB here, some 12 MiB with the system's largest socket buffers.
-constexpr qint64 socketSlack = 16 << 20;
+// What lies between the server and a client that stops reading: the loopback's
+// socket buffers, which the system grows up to its TCP maxima while the client reads
+// slowly, the test server's window of 512 KiB, and what the client's network thread
+// takes in before its reader sees it (under 3 MiB in all when idle; some 50 MiB at a
+// load of 40 on 8 cores). A fetch that does not stop at its bound sends gigabytes.
+qint64 socketSlack()
+{
+    qint64 slack = qint64(64) << 20;
+    for (const char *name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile sizes(QString::fromLatin1(name));
+        const QList<QByteArray> fields =
+            sizes.open(QIODevice::ReadOnly) ? sizes.readAll().simplified().split(' ') : QList<QByteArray>();
+        slack += fields.size() == 3 ? fields.last().toLongLong() : qint64(32) << 20;
+    }
+    return slack;
+}
 
 // AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so the
 // resident size says nothing about what the program holds there.
@@ -128,12 +140,6 @@ constexpr qint64 socketSlack = 16 << 20;
 constexpr bool residentSizeMeaningful = false;
 #else
 constexpr bool residentSizeMeaningful = true;
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 versionCpuBoundMs = 5000;
-#else
-constexpr qint64 versionCpuBoundMs = 1000;
 #endif
 
 } // namespace
@@ -279,7 +285,7 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
                          : path == UpdatePaths::notes     ? FetchLimit::notes
                          : path == UpdatePaths::signature ? FetchLimit::signature
                                                           : downloadLimit;
-    QVERIFY2(sent < limit + socketSlack, qPrintable(QString::number(sent)));
+    QVERIFY2(sent < limit + socketSlack(), qPrintable(QString::number(sent)));
     if (peak.resettable && residentSizeMeaningful)
         QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
 }
@@ -392,7 +398,8 @@ void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
     QCOMPARE(TestWorkDir::read(executable()), oldBuild());
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
     QVERIFY(server->requested.contains(UpdatePaths::signature));
-    QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
+    // The refusal answers at once (some 20 ms when idle), not after a fetch's time-out.
+    QVERIFY2(elapsed < TestBounds::answerMs, qPrintable(QString::number(elapsed)));
 }
 
 void TestUpdateRoad::whateverLiesAtTheNewFileIsReplaced_data()
@@ -517,7 +524,7 @@ void TestUpdateRoad::versionLinesThatAreNoVersionAreRefusedAtOnce()
     QCOMPARE(server->requested, QList<QByteArray>{UpdatePaths::version});
     // The line is judged from the fetch's first 512 bytes, not parsed from its
     // millions of digits; the server's sending counts in too.
-    QVERIFY2(cpu < versionCpuBoundMs, qPrintable(QString::number(cpu)));
+    QVERIFY2(cpu < TestBounds::briefCpuMs, qPrintable(QString::number(cpu)));
 }
 
 void TestUpdateRoad::progressOfAnySize_data()
