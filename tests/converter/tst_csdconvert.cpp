@@ -5,6 +5,7 @@
 #include "converterwindow.h"
 #include "dialogscript.h"
 #include "failingfile.h"
+#include "iconrenditions.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -75,9 +76,8 @@ void TestCsdConvert::buttonIconsComeFromTheSmallRenditions()
     for (const auto &b : buttons) {
         const QIcon icon = b.owner->findChild<QPushButton *>(QString::fromLatin1(b.button))->icon();
         QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {20, 20}, {24, 24}, {32, 32}}));
-        const QImage expected(QStringLiteral(":/icons/icons/24/%1.png").arg(QLatin1String(b.icon)));
-        QCOMPARE(icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32),
-                 expected.convertToFormat(QImage::Format_ARGB32));
+        const QString mismatch = IconRenditions::mismatchAtAnySize(icon, QString::fromLatin1(b.icon));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(b.button), mismatch)));
     }
 }
 

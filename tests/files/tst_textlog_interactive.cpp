@@ -198,6 +198,7 @@ void TestTextLogInteractive::progressCancelLeavesNothing()
         return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
     const int threadsBefore = threadsRunning();
+    QVERIFY2(threadsBefore > 0, "/proc/self/task cannot be listed: the threads left running are not counted");
     TestWorkDir dir;
     QByteArray content("t;A;B\n");
     for (int i = 0; i < rows; ++i)
@@ -249,19 +250,20 @@ void TestTextLogInteractive::cancelEndsAReadOfShortRowsAtOnce()
     QVERIFY(!read);
     // The read ends within a moment of the press (a few milliseconds when idle).
     QVERIFY2(afterPress < TestBounds::answerMs, qPrintable(QStringLiteral("%1 ms").arg(afterPress)));
+    QVERIFY(!files.params);
+    QVERIFY(!files.cancelRequested);
+    QVERIFY(script.seenBoxes().isEmpty());
     // Had it filled on, the rest of the plan would have been touched. Under
     // ThreadSanitizer the resident size also holds the sanitizer's own books, which
     // grow by some 230 MB at the end of the read wherever the press comes; the other
     // trees show the fill.
 #if !defined(__SANITIZE_THREAD__)
+    if (!cancel.peakReset)
+        QSKIP("/proc/self/clear_refs cannot be written here: the memory filled after the press is not measured");
     constexpr qint64 planned = qint64(20000) * rows * 8;
-    if (cancel.peakReset)
-        QVERIFY2(cancel.peakRiseSincePress() < planned / 8,
-                 qPrintable(QStringLiteral("%1 MB").arg(cancel.peakRiseSincePress() >> 20)));
+    QVERIFY2(cancel.peakRiseSincePress() < planned / 8,
+             qPrintable(QStringLiteral("%1 MB").arg(cancel.peakRiseSincePress() >> 20)));
 #endif
-    QVERIFY(!files.params);
-    QVERIFY(!files.cancelRequested);
-    QVERIFY(script.seenBoxes().isEmpty());
 }
 
 void TestTextLogInteractive::optionsDialogIsKeptUntilTheNextRead()

@@ -8,6 +8,7 @@
 #include "files/progresspoll.h"
 #include "files/textlogreader.h"
 
+#include "testbounds.h"
 #include "testcoreapp.h"
 #include "testworkdir.h"
 
@@ -383,6 +384,7 @@ void TestTextLogThreads::cancelStopsEveryThread()
     TextLogOptions options;
     options.threads = 4;
     const int before = threadsRunning();
+    QVERIFY2(before > 0, "/proc/self/task cannot be listed: the threads left running are not counted");
     for (Source source : {FromBuffer, FromFile}) {
         int calls = 0;
         // Cancel at the first report, with the stretches under way on every thread.
@@ -390,7 +392,9 @@ void TestTextLogThreads::cancelStopsEveryThread()
         QCOMPARE(read.error, QStringLiteral("Отмена"));
         QVERIFY(!read.params);
         QCOMPARE(calls, 1);
-        QCOMPARE(threadsRunning(), before);
+        // A joined thread leaves the process's task list a moment after the join,
+        // longer on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(threadsRunning(), before, TestBounds::answerMs);
     }
 }
 
@@ -460,6 +464,7 @@ void TestTextLogThreads::blocksCoverEveryItemAndPassAFailureOn()
     // A block that runs out of memory ends the run with that failure, every thread ended.
     const auto threadsRunning = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
     const int before = threadsRunning();
+    QVERIFY2(before > 0, "/proc/self/task cannot be listed: the threads left running are not counted");
     bool thrown = false;
     try {
         ColumnMemory::forBlocks(count, 64, 4, [](size_t begin, size_t) {
@@ -470,7 +475,7 @@ void TestTextLogThreads::blocksCoverEveryItemAndPassAFailureOn()
         thrown = true;
     }
     QVERIFY(thrown);
-    QCOMPARE(threadsRunning(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(threadsRunning(), before, TestBounds::answerMs);
 }
 
 VORANTIX_CORE_TEST_MAIN(TestTextLogThreads)

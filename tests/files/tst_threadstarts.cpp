@@ -104,6 +104,8 @@ private slots:
 private:
     QMap<int, QByteArray> contents;
     QMap<int, Outcome> expected;
+    // How many of the first starts a row waits for the binary read makes here.
+    int binaryStarts = 0;
 };
 
 void TestThreadStarts::initTestCase()
@@ -118,6 +120,23 @@ void TestThreadStarts::initTestCase()
     QCOMPARE(expected[int(Reader::WideHead)].names.size(), 70000);
     QCOMPARE(expected[int(Reader::Chunked)].columns.value(6).size(), 3000);
     QCOMPARE(expected[int(Reader::Binary)].columns.value(29).size(), 150000);
+
+    // The binary reader shares each of its blocks among as many threads as the
+    // machine has cores (up to 8): on two cores it starts one thread a block, fewer
+    // than the last start a row waits for. Counted by letting one start fail at a time.
+    const int mostAwaited = 4;
+    while (binaryStarts < mostAwaited) {
+        ThreadStart::failStart(binaryStarts + 1, ThreadStart::Failure::SystemError);
+        const Outcome outcome = readWith(Reader::Binary, contents[int(Reader::Binary)]);
+        const int failed = ThreadStart::failures();
+        ThreadStart::disarm();
+        QCOMPARE(outcome.error, QString());
+        if (failed == 0)
+            break;
+        ++binaryStarts;
+    }
+    if (ColumnMemory::usableCores() >= 2)
+        QVERIFY2(binaryStarts >= 1, "the binary read started no thread on a machine of several cores");
 }
 
 void TestThreadStarts::cleanup()
@@ -157,8 +176,11 @@ void TestThreadStarts::failedStartLeavesTheWorkToFewerThreads()
     QFETCH(ThreadStart::Failure, failure);
     QFETCH(int, nth);
     QFETCH(bool, onward);
-    if (reader == Reader::Binary && ColumnMemory::usableCores() < 2)
-        QSKIP("A binary log is decoded on one thread on a machine of one core");
+    if (reader == Reader::Binary && nth > binaryStarts)
+        QSKIP(qPrintable(QStringLiteral("On a machine of %1 core(s) the binary read starts %2 thread(s): start %3 never comes")
+                             .arg(ColumnMemory::usableCores())
+                             .arg(binaryStarts)
+                             .arg(nth)));
 
     ThreadStart::failStart(nth, failure, onward);
     const Outcome outcome = readWith(reader, contents[int(reader)]);

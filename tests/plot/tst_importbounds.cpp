@@ -55,10 +55,8 @@ void TestImportBounds::importOfAHugeFileIsRefused()
     QAction *a = pw.w().findChild<QAction *>(action);
     QVERIFY(a);
     a->trigger();
-    // Refused by its size before it is read: the process reads next to nothing
-    // meanwhile (a few hundred bytes here), and holds nothing of it.
-    const qint64 read = ProcessMeter::bytesRead() - readBefore;
-    QVERIFY2(read < qint64(1) << 20, qPrintable(QString::number(read)));
+    const qint64 readAfter = ProcessMeter::bytesRead();
+    // Refused by its size before it is read: the process holds nothing of it.
     QVERIFY(ResidentMemory::peak() - before < wholeFileLimit);
     QCOMPARE(script.pending(), 0);
     const QStringList boxes = script.seenBoxes();
@@ -69,6 +67,10 @@ void TestImportBounds::importOfAHugeFileIsRefused()
     QCOMPARE(pw.w().savedConfigCrc, configCrc);
     QCOMPARE(pw.w().savedLayoutCrc, layoutCrc);
     QCOMPARE(Settings::instance()->value(settingKey).toString(), QString());
+    // ... and reads next to nothing meanwhile (a few hundred bytes here).
+    if (readBefore < 0 || readAfter < 0)
+        QSKIP("/proc/self/io cannot be read here: the bytes the refusal read are not measured");
+    QVERIFY2(readAfter - readBefore < qint64(1) << 20, qPrintable(QString::number(readAfter - readBefore)));
 }
 
 VORANTIX_TEST_MAIN(TestImportBounds)

@@ -1,3 +1,4 @@
+#include "iconrenditions.h"
 #include "testapp.h"
 #include "testworkdir.h"
 
@@ -181,13 +182,8 @@ void TestMainWindowForm::actions()
     if (!icon.isEmpty()) {
         // The icon is the resource of that name, from its small renditions: the
         // same pixels at each size, and the large image is not decoded for it.
-        for (int size : {16, 20, 24, 32}) {
-            const QImage expected(QStringLiteral(":/icons/icons/%1/%2.png").arg(size).arg(icon));
-            QCOMPARE(expected.size(), QSize(size, size));
-            QVERIFY(action->icon().availableSizes().contains(QSize(size, size)));
-            QCOMPARE(action->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
-                     expected.convertToFormat(QImage::Format_ARGB32));
-        }
+        const QString mismatch = IconRenditions::mismatchAtAnySize(action->icon(), icon);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QVERIFY(!action->icon().availableSizes().contains(QSize(800, 800)));
     }
 }
