@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSizeF>
 #include <QTextEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -107,8 +108,14 @@ void MainWindow::on_actionCheckHistory_triggered()
     edit->setAcceptRichText(false);
     auto *notes = new NotesDocument(edit);
     notes->setDefaultFont(edit->font());
-    notes->setNotes(limitShownNotes(decodeUpToNul(fetched.body).trimmed()));
+    // Handed over empty, and filled with no page size, as the edit keeps its own
+    // document until it is shown: setDocument lays the document out at once at the
+    // width of the edit not yet shown, some hundred pixels, where each long word
+    // breaks into hundreds of lines (six times the time of the layout at the
+    // window's width, which follows when it is shown).
     edit->setDocument(notes);
+    notes->setPageSize(QSizeF(0, 0));
+    notes->setNotes(limitShownNotes(decodeUpToNul(fetched.body).trimmed()));
     window->setWindowTitle(QStringLiteral("История обновлений"));
     window->resize(window->size());
     window->show();

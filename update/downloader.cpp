@@ -37,6 +37,15 @@ QString tooSlow(qint64 bytes, qint64 milliseconds)
         .arg(UpdateEnvironment::rateFloor());
 }
 
+QString tooSlowLately(qint64 bytes, qint64 milliseconds)
+{
+    return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за последние %2 с (допускается не менее "
+                          "%3 байт/с).")
+        .arg(bytes)
+        .arg(milliseconds / 1000.0)
+        .arg(UpdateEnvironment::rateFloor());
+}
+
 } // namespace
 
 Downloader::Downloader(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this))
@@ -88,6 +97,7 @@ void Downloader::downloadFile(const QUrl &url, const QString &path)
     // The stall timer restarts at every byte; a server that sends a byte now and
     // then ends only through the rate.
     rateTicks = 0;
+    writtenAtTicks.fill(0);
     rateCheck.start(UpdateEnvironment::rateWindow());
 }
 
@@ -141,11 +151,26 @@ void Downloader::onRateCheck()
     // The first window is the line's to get going. From then on the average since
     // the start is judged, not each window alone: an honest line that sends in
     // bursts with pauses between them keeps above the floor, a trickle does not.
-    if (++rateTicks < 2)
+    // The recent span is judged as well, so that what came at the start does not
+    // hold the floor off for hours (each KiB sent at once bought a second).
+    const int ticks = ++rateTicks;
+    const int recent = UpdateEnvironment::rateRecentWindows;
+    writtenAtTicks[ticks % writtenAtTicks.size()] = written;
+    if (ticks < 2)
         return;
-    const qint64 span = qint64(rateTicks) * UpdateEnvironment::rateWindow();
-    if (written * 1000 < UpdateEnvironment::rateFloor() * span)
+    const qint64 window = UpdateEnvironment::rateWindow();
+    const qint64 span = qint64(ticks) * window;
+    if (written * 1000 < UpdateEnvironment::rateFloor() * span) {
         fail(tooSlow(written, span));
+        return;
+    }
+    // Until the span has passed, it is the whole download, judged above.
+    if (ticks <= recent)
+        return;
+    const qint64 lately = written - writtenAtTicks.at((ticks - recent) % writtenAtTicks.size());
+    const qint64 recentSpan = qint64(recent) * window;
+    if (lately * 1000 < UpdateEnvironment::rateFloor() * recentSpan)
+        fail(tooSlowLately(lately, recentSpan));
 }
 
 void Downloader::fail(const QString &why)

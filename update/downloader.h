@@ -1,6 +1,8 @@
 #ifndef VORANTIX_DOWNLOADER_H
 #define VORANTIX_DOWNLOADER_H
 
+#include "update/updateenvironment.h"
+
 #include <QFile>
 #include <QNetworkReply>
 #include <QObject>
@@ -8,15 +10,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
+
 class QNetworkAccessManager;
 
 // One download of one URL into one file, written as it arrives. Only a complete
 // 200 reply counts: an error, any other status (redirects are not followed), a body
 // shorter than its Content-Length, one larger than UpdateEnvironment::downloadLimit
 // (announced or sent), no data for UpdateEnvironment::stallTimeout, or an average
-// rate since the start below UpdateEnvironment::rateFloor, judged at the end of
-// every rate window after the first, fails the download, and the file is removed
-// then. A downloader destroyed before the end abandons the request and
+// rate below UpdateEnvironment::rateFloor, since the start or over the last
+// UpdateEnvironment::rateRecentWindows windows, judged at the end of every rate
+// window after the first, fails the download, and the file is removed then. A downloader destroyed before the end abandons the request and
 // removes what it wrote.
 //
 // The file is made afresh: whatever lies at its path when the download starts (a
@@ -65,9 +69,12 @@ private:
     qint64 written = 0;
     QString failure;
     QTimer stall;
-    // Repeats every UpdateEnvironment::rateWindow; the windows passed so far.
+    // Repeats every UpdateEnvironment::rateWindow; the windows passed so far, and
+    // the bytes written at the end of each of the recent ones (at tick t, index
+    // t modulo the size; the start counts as tick 0).
     QTimer rateCheck;
     int rateTicks = 0;
+    std::array<qint64, UpdateEnvironment::rateRecentWindows + 1> writtenAtTicks{};
     bool created = false;
     bool complete = false;
 };

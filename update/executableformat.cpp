@@ -52,7 +52,9 @@ struct ElfFacts {
 };
 
 // False when the file is no ELF file of this build's class and byte order, or its
-// program headers cannot be read.
+// program headers cannot be read, or it has no loadable segment, or one of them
+// does not lie within the file: the kernel maps a segment past the end of a file cut
+// short as well, and the program dies at its first touch there.
 bool readFacts(QIODevice &file, ElfFacts *facts)
 {
     QByteArray bytes;
@@ -65,14 +67,22 @@ bool readFacts(QIODevice &file, ElfFacts *facts)
     facts->interpreter.clear();
     // PN_XNUM moves the count elsewhere; no executable of the program has that many.
     if (header.e_phnum == 0 || header.e_phnum >= PN_XNUM || header.e_phentsize != sizeof(ProgramHeader))
-        return header.e_phnum == 0;
+        return false;
     QByteArray table;
     if (!readAt(file, header.e_phoff, quint64(header.e_phnum) * sizeof(ProgramHeader), &table))
         return false;
+    const quint64 size = quint64(file.size());
+    int loadable = 0;
+    bool interpreterSeen = false;
     for (int i = 0; i < header.e_phnum; ++i) {
         ProgramHeader program;
         std::memcpy(&program, table.constData() + i * sizeof(ProgramHeader), sizeof program);
-        if (program.p_type != PT_INTERP)
+        if (program.p_type == PT_LOAD) {
+            if (program.p_offset > size || program.p_filesz > size - program.p_offset)
+                return false;
+            ++loadable;
+        }
+        if (program.p_type != PT_INTERP || interpreterSeen)
             continue;
         // The loader takes the first; its path ends with its terminating zero.
         QByteArray path;
@@ -82,9 +92,9 @@ bool readFacts(QIODevice &file, ElfFacts *facts)
             return false;
         path.chop(1);
         facts->interpreter = path;
-        break;
+        interpreterSeen = true;
     }
-    return true;
+    return loadable > 0;
 }
 
 const ElfFacts *runningFacts()

@@ -14,7 +14,8 @@ namespace ExecutableFormat {
 // On ELF systems: true when the device holds an executable (or position-
 // independent executable) whose class, byte order and machine are those of the
 // running program, read from that program's own file, that names the same program
-// interpreter (the loader) as the running program and has an entry point. A shared
+// interpreter (the loader) as the running program, has an entry point and has
+// loadable segments that all lie within the file (a build cut short is none). A shared
 // library or an object file is refused: position-independent executables share
 // their file type with shared libraries, but a library names no interpreter (or
 // has no entry point), so the loader cannot start it. Elsewhere no format is

@@ -108,9 +108,18 @@ QString copyMode(const UpdateNames &names, int handle)
     struct stat executable;
     if (::stat(QFile::encodeName(names.executable).constData(), &executable) != 0)
         return failed.arg(qt_error_string(errno));
-    int error = UpdateEnvironment::modeCopyFailure();
-    if (error == 0 && ::fchmod(handle, executable.st_mode & 0777) != 0)
-        error = errno;
+    int modeHandle = handle;
+    int refused = -1;
+    if (UpdateEnvironment::modeCopyRefused()) {
+        // For a test: the same file through a descriptor that fchmod refuses.
+#if defined(O_PATH)
+        refused = ::open(QFile::encodeName(names.newFile).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+        modeHandle = refused;
+    }
+    const int error = ::fchmod(modeHandle, executable.st_mode & 0777) == 0 ? 0 : errno;
+    if (refused >= 0)
+        ::close(refused);
     return error == 0 ? QString() : failed.arg(qt_error_string(error));
 #else
     Q_UNUSED(handle)
@@ -127,14 +136,56 @@ QString renameFailure(const QString &from, const QString &to, const QString &why
 
 } // namespace
 
-bool renameNoReplace(const QString &from, const QString &to, QString *why)
+namespace {
+
+#if defined(Q_OS_UNIX)
+// A hard link is made only where nothing lies yet, a link included; then the old
+// name goes. 0, or the errno value of the failure, with nothing changed.
+int linkThenUnlink(const QByteArray &source, const QByteArray &target)
 {
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), UpdateEnvironment::extraLinkFlags())
+        != 0)
+        return errno;
+    if (::unlink(source.constData()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(target.constData());
+    return error;
+}
+#endif
+
+} // namespace
+
+bool renameNoReplace(const QString &from, const QString &to, QString *why, bool *unsupported)
+{
+    if (unsupported)
+        *unsupported = false;
 #if defined(Q_OS_LINUX)
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE)
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE | UpdateEnvironment::extraRenameFlags())
         == 0)
         return true;
-    const int error = errno;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // The NFS client, 9p and FUSE without rename2 refuse any flag of a rename (an
+        // old kernel has no renameat2 at all): the hard link never replaces either.
+        const int linkError = linkThenUnlink(source, target);
+        if (linkError == 0)
+            return true;
+        if (linkError != EEXIST) {
+            if (unsupported)
+                *unsupported = true;
+            if (why)
+                *why = QStringLiteral("файловая система папки %1 не переименовывает файл без замены другого (%2) "
+                                      "и не делает жёстких ссылок (%3)")
+                           .arg(shown(QFileInfo(to).absolutePath()), qt_error_string(error),
+                                qt_error_string(linkError));
+            return false;
+        }
+        error = linkError;
+    }
 #elif defined(Q_OS_WIN)
     // Without MOVEFILE_REPLACE_EXISTING nor MOVEFILE_COPY_ALLOWED: a rename alone.
     if (::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
@@ -142,18 +193,9 @@ bool renameNoReplace(const QString &from, const QString &to, QString *why)
         return true;
     const int error = int(::GetLastError());
 #else
-    // A hard link is made only where nothing lies yet; then the old name goes.
-    const QByteArray source = QFile::encodeName(from);
-    if (::link(source.constData(), QFile::encodeName(to).constData()) == 0) {
-        if (::unlink(source.constData()) == 0)
-            return true;
-        const int error = errno;
-        ::unlink(QFile::encodeName(to).constData());
-        if (why)
-            *why = qt_error_string(error);
-        return false;
-    }
-    const int error = errno;
+    const int error = linkThenUnlink(QFile::encodeName(from), QFile::encodeName(to));
+    if (error == 0)
+        return true;
 #endif
     if (why)
         *why = qt_error_string(error);
@@ -168,7 +210,14 @@ void discardDownload(const UpdateNames &names, int newFileHandle)
 
 SwapResult swapExecutable(const UpdateNames &names, int newFileHandle, const RenameFunction &renameFunction)
 {
-    const RenameFunction rename = renameFunction ? renameFunction : renameNoReplace;
+    // Where the folder cannot rename without the risk of replacing, no other name
+    // fares better: that is said once.
+    bool unsupported = false;
+    const RenameFunction rename = renameFunction
+        ? renameFunction
+        : RenameFunction([&unsupported](const QString &from, const QString &to, QString *why) {
+              return renameNoReplace(from, to, why, &unsupported);
+          });
 
     SwapResult result;
     if (!holdsTheDownload(names.newFile, newFileHandle)) {
@@ -196,6 +245,8 @@ SwapResult swapExecutable(const UpdateNames &names, int newFileHandle, const Ren
             break;
         }
         why = renameFailure(names.executable, candidate, why);
+        if (unsupported)
+            break;
     }
     if (result.setAsidePath.isEmpty()) {
         qCDebug(lcUpdate) << "Error renaming old file.";

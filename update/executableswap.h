@@ -57,8 +57,11 @@ using RenameFunction = std::function<bool(const QString &from, const QString &to
 
 // The system's rename and nothing else: a taken name fails it, and it never falls
 // back to a copy (a copy would write through a link at the new name and then
-// remove the original).
-bool renameNoReplace(const QString &from, const QString &to, QString *why);
+// remove the original). Where the file system knows no rename that refuses a taken
+// name, a hard link at the new name and the removal of the old one do it; when it
+// makes no hard link either, unsupported (when given) is set, and why names the
+// folder and both of the system's reasons.
+bool renameNoReplace(const QString &from, const QString &to, QString *why, bool *unsupported = nullptr);
 
 // newFileHandle is the open descriptor of the file that was downloaded and
 // checked: only while the new file's path is that same regular file (not a link)

@@ -9,6 +9,11 @@
 #include <atomic>
 #include <cerrno>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <stdio.h>
+#endif
+
 #ifndef VORANTIX_UPDATE_PUBLIC_KEY
 #define VORANTIX_UPDATE_PUBLIC_KEY ""
 #endif
@@ -38,7 +43,9 @@ qint64 testDownloadLimit = -1;
 QString testExecutablePath;
 QByteArray testPublicKey;
 bool testKeySet = false;
-int testModeCopyFailure = 0;
+bool testModeCopyRefused = false;
+bool testRenameFlagsRefused = false;
+bool testHardLinksRefused = false;
 std::atomic<bool> hosted{false};
 
 QByteArray builtInKey()
@@ -155,9 +162,27 @@ QString executablePath()
     return testExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : testExecutablePath;
 }
 
-int modeCopyFailure()
+bool modeCopyRefused()
 {
-    return testModeCopyFailure;
+    return testModeCopyRefused;
+}
+
+unsigned int extraRenameFlags()
+{
+#if defined(Q_OS_LINUX)
+    return testRenameFlagsRefused ? RENAME_EXCHANGE : 0;
+#else
+    return 0;
+#endif
+}
+
+int extraLinkFlags()
+{
+#if defined(Q_OS_UNIX)
+    return testHardLinksRefused ? AT_REMOVEDIR : 0;
+#else
+    return 0;
+#endif
 }
 
 void markHostedProcess()
@@ -211,9 +236,19 @@ void setHostedProcessForTests(bool value)
     hosted = value;
 }
 
-void setModeCopyFailureForTests(int error)
+void setModeCopyRefusedForTests(bool refused)
 {
-    testModeCopyFailure = error;
+    testModeCopyRefused = refused;
+}
+
+void setRenameFlagsRefusedForTests(bool refused)
+{
+    testRenameFlagsRefused = refused;
+}
+
+void setHardLinksRefusedForTests(bool refused)
+{
+    testHardLinksRefused = refused;
 }
 
 } // namespace UpdateEnvironment

@@ -40,9 +40,14 @@ int stallTimeout();
 qint64 downloadLimit();
 // The slowest a download of the executable may be: at the end of each window of
 // rateWindow() milliseconds after the first, a download that has brought fewer
-// than rateFloor() bytes per second on average since its start fails.
+// than rateFloor() bytes per second on average since its start fails, and so does
+// one that brought fewer over the last rateRecentWindows windows. Six windows of
+// 30 s: a line that sends 28 KiB every 25 s (1.12 KiB/s) has at least seven bursts
+// in any 180 s, and a start however fast holds the floor off for three minutes at
+// most.
 int rateWindow();
 qint64 rateFloor();
+constexpr int rateRecentWindows = 6;
 
 // True when the folder can take an update's new file and the executable's
 // set-aside copy: a file can be made and removed there (a real try, since
@@ -53,9 +58,17 @@ bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 // The program's own executable, which an update replaces.
 QString executablePath();
 
-// The error (an errno value) that giving the new file the executable's permissions
-// fails with for a test; 0 for none, the program's own value.
-int modeCopyFailure();
+// For a test, the calls that give the new file the executable's permissions and
+// that rename it fail in the system itself, as on a file system that cannot do
+// them: false, and 0, the program's own values.
+// The permissions are then given through a descriptor that fchmod must refuse.
+bool modeCopyRefused();
+// Flags added to the no-replace rename (RENAME_EXCHANGE, which the system refuses
+// beside RENAME_NOREPLACE with EINVAL, as the NFS client, 9p and FUSE without rename2
+// refuse any flag) and to the hard link (one linkat does not know, refused with
+// EINVAL too).
+unsigned int extraRenameFlags();
+int extraLinkFlags();
 
 // A window made for a host program through init() lives in the host's process:
 // the running executable is the host's, which an update must never replace.
@@ -74,7 +87,9 @@ void setDownloadLimitForTests(qint64 bytes);
 void setExecutablePathForTests(const QString &path);
 void setPublicKeyForTests(const QByteArray &key);
 void setHostedProcessForTests(bool hosted);
-void setModeCopyFailureForTests(int error);
+void setModeCopyRefusedForTests(bool refused);
+void setRenameFlagsRefusedForTests(bool refused);
+void setHardLinksRefusedForTests(bool refused);
 
 } // namespace UpdateEnvironment
 

@@ -4,9 +4,9 @@
 // A small HTTP/1.1 file server on 127.0.0.1 inside the test process, served by the
 // event loops the code under test runs. Each route answers with a status, headers
 // and a body; it can send a wrong Content-Length, none at all, stay silent, stall
-// after the body, trickle it a byte at a time, send it in bursts with pauses between
-// them or stream without end (never more than a little ahead of the
-// client, so that the server itself holds no growing buffer).
+// after the body, trickle it a byte at a time (after a lead sent at once), send it in
+// bursts with pauses between them or stream without end (never more than a little
+// ahead of the client, so that the server itself holds no growing buffer).
 
 #include <QByteArray>
 #include <QHash>
@@ -32,7 +32,8 @@ public:
         bool silent = false;       // reads the request and never answers
         bool endless = false;      // after the body, sends 'x' until the client goes
         bool keepOpen = false;     // after the body, sends nothing and keeps the line open
-        int trickleMs = 0;         // sends the body one byte every this many milliseconds
+        int trickleMs = 0;         // sends the body one byte every this many milliseconds,
+        int leadBytes = 0;         // after this many bytes of it at once
         int burstBytes = 0;        // sends the body this many bytes at a time: at once,
         int burstMs = 0;           // then every this many milliseconds
     };
@@ -137,7 +138,8 @@ private:
             // Just enough to keep any stall timer from running out.
             auto *drip = new QTimer(socket);
             const QByteArray body = reply.body;
-            auto at = std::make_shared<int>(0);
+            auto at = std::make_shared<int>(qBound(0, reply.leadBytes, body.size()));
+            socket->write(body.constData(), *at);
             QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, body, at] {
                 if (*at < body.size())
                     socket->write(body.constData() + (*at)++, 1);

@@ -8,8 +8,10 @@
 
 #include "data/settings.h"
 #include "plot/mainwindow.h"
+#include "update/patchnotes.h"
 #include "update/updateenvironment.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -45,6 +47,8 @@ private slots:
     void historyFailuresWarn();
     void hugeNotesOpenTheHistoryAtOnce_data();
     void hugeNotesOpenTheHistoryAtOnce();
+    void longWordsOpenTheHistoryAsAPlainTextEditWould_data();
+    void longWordsOpenTheHistoryAsAPlainTextEditWould();
 
 private:
     void call(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
@@ -295,6 +299,68 @@ void TestAboutWindows::hugeNotesOpenTheHistoryAtOnce()
     QVERIFY2(text.size() <= 256 * 1024 + 64, qPrintable(QString::number(text.size())));
     QVERIFY(text.startsWith(start));
     QVERIFY(text.endsWith(QStringLiteral("\n… (список изменений сокращён)")));
+}
+
+void TestAboutWindows::longWordsOpenTheHistoryAsAPlainTextEditWould_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray words = QByteArray(4000, 'x').append(' ').repeated(60).trimmed();
+    QTest::newRow("60 words of 4000 letters") << words;
+    // Plain text past the bounds, as a line of 240,000 characters that must not wrap.
+    QTest::newRow("the same inside <pre>") << "<pre>" + words + "</pre>";
+    QTest::newRow("the same inside <p>") << "<p>" + words + "</p>";
+}
+
+void TestAboutWindows::longWordsOpenTheHistoryAsAPlainTextEditWould()
+{
+    // The history window from the menu pick until it is painted, against a plain
+    // text edit given the same shown notes with setText (as the window did before its
+    // markup was bounded), in the same process and after it, with the fonts warm.
+    // A filled document handed to the edit was laid out six times as long: at once,
+    // at the width of the edit not yet shown.
+    QFETCH(QByteArray, file);
+    server->file(notesPath, file);
+    script->add(answerBox(&seen));
+    // Shown, painted and laid out to the end (the edit lays out what it does not
+    // show a piece at a time afterwards).
+    auto shownCpu = [](QWidget *window, QTextEdit *edit, qint64 cpuBefore) {
+        if (!QTest::qWaitForWindowExposed(window))
+            return qint64(-1);
+        edit->viewport()->repaint();
+        edit->document()->documentLayout()->documentSize();
+        return ProcessMeter::cpuMs() - cpuBefore;
+    };
+
+    QVERIFY(ResidentMemory::resetPeak());
+    const qint64 before = ResidentMemory::now();
+    qint64 cpuBefore = ProcessMeter::cpuMs();
+    call("on_actionCheckHistory_triggered");
+    const QList<QWidget *> windows = historyWindows();
+    QCOMPARE(windows.size(), 1);
+    QTextEdit *edit = windows.first()->findChild<QTextEdit *>();
+    QVERIFY(edit);
+    const qint64 historyCpu = shownCpu(windows.first(), edit, cpuBefore);
+    const qint64 rise = ResidentMemory::peak() - before;
+    QVERIFY(historyCpu >= 0);
+    QVERIFY(seen.isEmpty());
+
+    QWidget plain;
+    auto *layout = new QGridLayout(&plain);
+    auto *plainEdit = new QTextEdit(&plain);
+    layout->addWidget(plainEdit);
+    cpuBefore = ProcessMeter::cpuMs();
+    plainEdit->setText(limitShownNotes(QString::fromUtf8(file).trimmed()));
+    plain.resize(plain.size());
+    plain.show();
+    const qint64 plainCpu = shownCpu(&plain, plainEdit, cpuBefore);
+    QVERIFY(plainCpu >= 0);
+    qInfo("%s: history window %lld ms, plain text edit %lld ms of processor time; peak resident rise %.1f MiB",
+          QTest::currentDataTag(), historyCpu, plainCpu, rise / 1048576.0);
+
+    QVERIFY2(historyCpu < 2 * plainCpu + TestBounds::briefCpuMs / 4,
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(historyCpu).arg(plainCpu)));
+    QVERIFY2(historyCpu < 2 * hugeNotesCpuMs, qPrintable(QString::number(historyCpu)));
+    QVERIFY2(rise < hugeNotesRoom, qPrintable(QString::number(rise >> 20)));
 }
 
 VORANTIX_TEST_MAIN(TestAboutWindows)

@@ -50,6 +50,8 @@ private slots:
     void takenSetAsideNamesAreSkippedNeverWrittenThrough();
     void renamesNeitherCopyNorOverwrite_data();
     void renamesNeitherCopyNorOverwrite();
+    void updateWhereRenamesTakeNoFlags_data();
+    void updateWhereRenamesTakeNoFlags();
     void fileSwappedInAtTheMoveInGoesBackOut();
     void cancelWritesNothingAndShowsNothing_data();
     void cancelWritesNothingAndShowsNothing();
@@ -465,7 +467,17 @@ void TestSelfUpdate::takenSetAsideNamesAreSkippedNeverWrittenThrough()
 
 void TestSelfUpdate::renamesNeitherCopyNorOverwrite_data()
 {
-    takenSetAsideNamesAreSkippedNeverWrittenThrough_data();
+    QTest::addColumn<QString>("kind");
+    // As on the NFS client, 9p and FUSE without rename2: the hard link takes over.
+    QTest::addColumn<bool>("flagsRefused");
+    for (const bool flagsRefused : {false, true}) {
+        const char *how = flagsRefused ? ", renames refuse flags" : "";
+        QTest::addRow("a link to nothing%s", how) << "dangling link" << flagsRefused;
+        QTest::addRow("a link to a file outside the folder%s", how) << "link to a file outside" << flagsRefused;
+        QTest::addRow("a link to the executable%s", how) << "link to the executable" << flagsRefused;
+        QTest::addRow("a folder%s", how) << "folder" << flagsRefused;
+        QTest::addRow("a file%s", how) << "file" << flagsRefused;
+    }
 }
 
 void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
@@ -473,6 +485,8 @@ void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
     // Where the system's rename refuses a taken name, nothing is copied in its place
     // and the original stays.
     QFETCH(QString, kind);
+    QFETCH(bool, flagsRefused);
+    UpdateEnvironment::setRenameFlagsRefusedForTests(flagsRefused);
     const QString source = work->write(QStringLiteral("bin/source"), "the source");
     const Occupant occupant = Occupant::make(*work, kind, path("taken"), source);
     QString why;
@@ -484,6 +498,47 @@ void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
     QVERIFY(renameNoReplace(source, path("free"), &why));
     QVERIFY(!QFileInfo::exists(source));
     QCOMPARE(TestWorkDir::read(path("free")), QByteArray("the source"));
+}
+
+void TestSelfUpdate::updateWhereRenamesTakeNoFlags_data()
+{
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("hard links made") << true;
+    // A file system with neither: no way to rename that never replaces.
+    QTest::newRow("no hard links either") << false;
+}
+
+void TestSelfUpdate::updateWhereRenamesTakeNoFlags()
+{
+    QFETCH(bool, hardLinks);
+    UpdateEnvironment::setRenameFlagsRefusedForTests(true);
+    UpdateEnvironment::setHardLinksRefusedForTests(!hardLinks);
+    const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
+    publish(elfBuild("new build"));
+    answerEveryBox();
+    if (hardLinks) {
+        runUpdate();
+        QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
+        QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build"));
+        QCOMPARE(QFile::permissions(path("vorantix")), permissions);
+        QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
+        QCOMPARE(folderFiles(), (QStringList{"vorantix", "vorantix.old_1.1.33"}));
+        return;
+    }
+    QTest::ignoreMessage(QtDebugMsg, "Error renaming old file.");
+    runUpdate();
+    // Said once, for the first name: no other name fares better.
+    QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
+    const QString invalid = qt_error_string(EINVAL);
+    QCOMPARE(seen.first().informative,
+             QStringLiteral("Не удалось переименовать %1 в %2: файловая система папки %3 не переименовывает файл без "
+                            "замены другого (%4) и не делает жёстких ссылок (%4)")
+                 .arg(QDir::toNativeSeparators(path("vorantix")),
+                      QDir::toNativeSeparators(path("vorantix.old_1.1.33")), QDir::toNativeSeparators(folder),
+                      invalid));
+    QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
+    QCOMPARE(QFile::permissions(path("vorantix")), permissions);
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
 void TestSelfUpdate::fileSwappedInAtTheMoveInGoesBackOut()
@@ -564,7 +619,8 @@ void TestSelfUpdate::refusedWithoutAKeyOrInsideAHost()
 void TestSelfUpdate::refusalsNameTheFileAndTheReason_data()
 {
     QTest::addColumn<QString>("refusal");
-    // The download could not take the executable's permissions: it is not moved in.
+    // The download could not take the executable's permissions (the system refused
+    // the change itself): it is not moved in.
     QTest::newRow("permissions not set") << "mode";
     // As for a program installed for all users and run by another user: nothing is fetched.
     QTest::newRow("a folder without the right to write") << "folder";
@@ -575,7 +631,7 @@ void TestSelfUpdate::refusalsNameTheFileAndTheReason()
     QFETCH(QString, refusal);
     const bool mode = refusal == QLatin1String("mode");
     if (mode)
-        UpdateEnvironment::setModeCopyFailureForTests(EPERM);
+        UpdateEnvironment::setModeCopyRefusedForTests(true);
     else
         UpdateEnvironment::setReadOnlyFolderForTests(folder);
     publish(elfBuild("new build"));
@@ -584,7 +640,7 @@ void TestSelfUpdate::refusalsNameTheFileAndTheReason()
     QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
     const QString reason = mode ? QStringLiteral("Загруженному файлу %1 не удалось дать права доступа файла %2: %3")
                                       .arg(QDir::toNativeSeparators(path("vorantix.new")),
-                                           QDir::toNativeSeparators(path("vorantix")), qt_error_string(EPERM))
+                                           QDir::toNativeSeparators(path("vorantix")), qt_error_string(EBADF))
                                 : QStringLiteral("Для обновления нужно право записи в папку программы:\n")
             + QDir::toNativeSeparators(folder) + QLatin1Char('\n') + qt_error_string(EROFS);
     QCOMPARE(seen.first().informative, reason);

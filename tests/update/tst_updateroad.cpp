@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 
 #include <elf.h>
 #include <link.h>
@@ -164,6 +165,7 @@ private slots:
     void whateverLiesAtTheNewFileIsReplaced_data();
     void whateverLiesAtTheNewFileIsReplaced();
     void tricklingDownloadFailsAsTooSlow();
+    void fastStartThenTrickleFailsOverTheRecentSpan();
     void burstyDownloadAboveTheFloorInstalls();
     void versionLinesThatAreNoVersionAreRefusedAtOnce_data();
     void versionLinesThatAreNoVersionAreRefusedAtOnce();
@@ -381,6 +383,23 @@ void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused_data()
     QTest::newRow("signed, ELF without an entry point") << withoutEntryPoint(elf) << linuxName << notHere;
     QTest::newRow("signed, ELF cut inside its program headers") << elf.left(sizeof(FileHeader) + 8) << linuxName
                                                                   << notHere;
+    // Its headers and its loader's name whole, its segments gone: it started and
+    // died at once (a segmentation fault).
+    QTest::newRow("signed, ELF cut short after its headers") << elfHead() << linuxName << notHere;
+    auto changedLoads = [&elf](const std::function<void(ProgramHeader &)> &change) {
+        QByteArray build = elf;
+        changeProgramHeaders(&build, [&change](ProgramHeader &program) {
+            if (program.p_type == PT_LOAD)
+                change(program);
+        });
+        return build;
+    };
+    const auto past = [](ProgramHeader &program) { ++program.p_filesz; };
+    QTest::newRow("signed, a segment one byte past the end") << changedLoads(past) << linuxName << notHere;
+    const auto wrapping = [](ProgramHeader &program) { program.p_filesz = ~decltype(program.p_filesz)(0); };
+    QTest::newRow("signed, a segment whose end wraps around") << changedLoads(wrapping) << linuxName << notHere;
+    const auto none = [](ProgramHeader &program) { program.p_type = PT_NULL; };
+    QTest::newRow("signed, ELF without a loadable segment") << changedLoads(none) << linuxName << notHere;
 }
 
 void TestUpdateRoad::buildsNotMadeForThisProgramHereAreRefused()
@@ -473,13 +492,46 @@ void TestUpdateRoad::tricklingDownloadFailsAsTooSlow()
     QCOMPARE(folderFiles(), QStringList{"vorantix"});
 }
 
+void TestUpdateRoad::fastStartThenTrickleFailsOverTheRecentSpan()
+{
+    // 20,000 bytes at once, then a byte every 100 ms: judged on the average since
+    // the start alone, the start held the floor off for 19.8 s; the last six windows
+    // of 300 ms fail it at the seventh.
+    UpdateEnvironment::setRateWindowForTests(300);
+    publishBuild(server.get(), *work, "1.1.34", "new build", QStringLiteral("1.1.34"), secretKey);
+    TestHttpServer::Reply trickle;
+    trickle.body = QByteArray(100000, 'n');
+    trickle.leadBytes = 20000;
+    trickle.trickleMs = 100;
+    server->route(UpdatePaths::executable, trickle);
+    answerEveryBox();
+
+    SelfUpdate update(QStringLiteral("1.1.33"), QStringLiteral("VorantixS_64"));
+    QStringList downloadErrors;
+    connect(&update, &SelfUpdate::downloadError, this, [&](const QString &text) { downloadErrors.append(text); });
+    const qint64 elapsed = timedInstall(update);
+    QCOMPARE(downloadErrors.size(), 1);
+    const QRegularExpression recent(QStringLiteral(
+        "^Сервер передаёт файл слишком медленно: (\\d+) байт за последние 1\\.8 с \\(допускается не менее 1024 "
+        "байт/с\\).$"));
+    const QRegularExpressionMatch match = recent.match(downloadErrors.first());
+    QVERIFY2(match.hasMatch(), qPrintable(downloadErrors.first()));
+    QVERIFY(match.captured(1).toInt() < 1024 * 18 / 10);
+    QCOMPARE(titlesAndTexts(seen), QStringList{QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: 1")});
+    // Seven windows at the least; the time-out bound only ends a hang.
+    QVERIFY2(elapsed >= 2050, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < TestBounds::answerMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+}
+
 void TestUpdateRoad::burstyDownloadAboveTheFloorInstalls()
 {
     // 2 KiB every 700 ms, near three times the floor on average, while windows of
     // 300 ms pass without a byte: judged window by window, it failed at the first
-    // empty one.
+    // empty one. It lasts 3.5 s, past the recent span of six windows, which holds
+    // two bursts or three.
     UpdateEnvironment::setRateWindowForTests(300);
-    const QByteArray build = elfBuild(QByteArray(1024, 'b'));
+    const QByteArray build = elfBuild(QByteArray(8192, 'b'));
     publishBuild(server.get(), *work, "1.1.34", build, QStringLiteral("1.1.34"), secretKey);
     TestHttpServer::Reply bursts;
     bursts.body = build;

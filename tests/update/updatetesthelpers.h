@@ -27,7 +27,11 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <memory>
+
+#include <elf.h>
+#include <link.h>
 
 struct SeenBox {
     QString title;
@@ -157,14 +161,55 @@ const QString updateFileName = QStringLiteral("VorantixS_64");
 // program interpreter, all of which the linker puts in the file's first page.
 constexpr int elfHeadBytes = 4096;
 
-// A build that this machine runs, as far as the update can tell: the start of the
-// running test program's file followed by the payload.
-inline QByteArray elfBuild(const QByteArray &payload)
+// The start of the running test program's file as it is: a build cut short, whose
+// loadable segments lie far past its end.
+inline QByteArray elfHead()
 {
     QFile self(QStringLiteral("/proc/self/exe"));
     if (!self.open(QIODevice::ReadOnly))
         return QByteArray();
-    return self.read(elfHeadBytes) + payload;
+    return self.read(elfHeadBytes);
+}
+
+// Hands each program header of an ELF build of this machine's kind to change, and
+// writes back what it made of it.
+template <typename Change>
+void changeProgramHeaders(QByteArray *elf, Change change)
+{
+    using FileHeader = ElfW(Ehdr);
+    using ProgramHeader = ElfW(Phdr);
+    if (elf->size() < int(sizeof(FileHeader)))
+        return;
+    FileHeader header;
+    std::memcpy(&header, elf->constData(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const qint64 at = qint64(header.e_phoff) + i * qint64(sizeof(ProgramHeader));
+        if (at + qint64(sizeof(ProgramHeader)) > elf->size())
+            return;
+        ProgramHeader program;
+        std::memcpy(&program, elf->constData() + at, sizeof program);
+        change(program);
+        std::memcpy(elf->data() + at, &program, sizeof program);
+    }
+}
+
+// A build that this machine runs, as far as the update can tell: the start of the
+// running test program's file followed by the payload, each loadable segment cut to
+// what the build holds of it.
+inline QByteArray elfBuild(const QByteArray &payload)
+{
+    QByteArray build = elfHead();
+    if (build.isEmpty())
+        return build;
+    build += payload;
+    const auto size = decltype(ElfW(Phdr)::p_offset)(build.size());
+    changeProgramHeaders(&build, [size](ElfW(Phdr) &program) {
+        if (program.p_type != PT_LOAD)
+            return;
+        program.p_offset = qMin(program.p_offset, size);
+        program.p_filesz = qMin(program.p_filesz, size - program.p_offset);
+    });
+    return build;
 }
 
 // The signature of the build as version under the file name.
@@ -199,7 +244,9 @@ inline void resetUpdateSeams()
     UpdateEnvironment::setPublicKeyForTests(QByteArray());
     UpdateEnvironment::setExecutablePathForTests(QString());
     UpdateEnvironment::setHostedProcessForTests(false);
-    UpdateEnvironment::setModeCopyFailureForTests(0);
+    UpdateEnvironment::setModeCopyRefusedForTests(false);
+    UpdateEnvironment::setRenameFlagsRefusedForTests(false);
+    UpdateEnvironment::setHardLinksRefusedForTests(false);
 }
 
 // The update road without a window: a working folder with the running executable
