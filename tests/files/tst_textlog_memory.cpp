@@ -37,6 +37,8 @@ private slots:
     void headerOfAMillionColumnsOverShortRowsIsRefused();
     void throughAPipeTheSamePlanIsRefusedAsRowsArrive();
     void planPastTheCgroupRoomIsRefused();
+    void groupFileCacheIsRoom_data();
+    void groupFileCacheIsRoom();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
 };
@@ -167,6 +169,51 @@ void TestTextLogMemory::planPastTheCgroupRoomIsRefused()
         QCOMPARE(message, QStringLiteral("Недостаточно памяти для чтения файла: параметров 2000, строк 400000 — "
                                          "нужно около 6.0 ГБ, а доступно 1.8 ГБ"));
     QVERIFY2(rise < qint64(64) << 20, qPrintable(QString::number(rise >> 20)));
+}
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+} // namespace
+
+// A group of 256 MiB of which 240 MiB are in use, and 2,000 names over 5,000 rows of
+// two cells (80 MB of samples). When the use is mostly the page cache of files read
+// before, active (read twice) or inactive, the kernel gives it back on demand and the
+// log is read; when the group's processes hold it themselves, it is refused.
+void TestTextLogMemory::groupFileCacheIsRoom_data()
+{
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("active file cache") << QByteArray("anon 41943040\nactive_file 199229440\ninactive_file 10485760\n")
+                                       << 216 * MiB << true;
+    QTest::newRow("inactive file cache") << QByteArray("anon 41943040\nactive_file 0\ninactive_file 209715200\n")
+                                         << 216 * MiB << true;
+    QTest::newRow("held by the processes")
+        << QByteArray("anon 241172480\nactive_file 10485760\ninactive_file 0\n") << 26 * MiB << false;
+}
+
+void TestTextLogMemory::groupFileCacheIsRoom()
+{
+    QFETCH(QByteArray, stat);
+    QFETCH(qint64, room);
+    QFETCH(bool, reads);
+    const FakeCgroup group;
+    group.limitTo(256 * MiB, 240 * MiB, stat);
+    const qint64 usable = usableMemoryBytes();
+    if (usable != room)
+        QSKIP("the machine has less memory than the group's room");
+    const TextLogReader::Result result = readBytes(ScanInputs::namesOverShortRows(2000, 5000));
+    if (reads) {
+        QCOMPARE(result.status, TextLogReader::Status::Read);
+        QCOMPARE(result.params.size(), 2000);
+        QCOMPARE(result.params.at(1999)->nSamples(), 5000);
+    } else {
+        QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
+        QVERIFY(result.params.isEmpty());
+        QCOMPARE(textLogMessage(result), SampleBudget(2000, 5000).refusal());
+    }
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.
