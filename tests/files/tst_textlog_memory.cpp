@@ -39,6 +39,8 @@ private slots:
     void planPastTheCgroupRoomIsRefused();
     void groupFileCacheIsRoom_data();
     void groupFileCacheIsRoom();
+    void refusalTellsNeedAndRoomApart_data();
+    void refusalTellsNeedAndRoomApart();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
 };
@@ -214,6 +216,50 @@ void TestTextLogMemory::groupFileCacheIsRoom()
         QVERIFY(result.params.isEmpty());
         QCOMPARE(textLogMessage(result), SampleBudget(2000, 5000).refusal());
     }
+}
+
+// The refusal's amounts: from a gigabyte on in gigabytes, below it in megabytes, and
+// never the same figure for what is needed and what is there (a 4,000,000-row log of
+// three parameters drawn, in a group of 120,000,000 bytes, once read "нужно около
+// 0.1 ГБ, а доступно 0.1 ГБ").
+void TestTextLogMemory::refusalTellsNeedAndRoomApart_data()
+{
+    QTest::addColumn<qint64>("parameters");
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<QString>("amounts");
+    const qint64 GiB = qint64(1) << 30;
+    QTest::newRow("drawn, megabytes") << qint64(3) << qint64(4000000) << true << qint64(120000000)
+                                      << QStringLiteral("нужно около 339 МБ, а доступно 114 МБ");
+    QTest::newRow("read, megabytes") << qint64(3) << qint64(4000000) << false << qint64(95000000)
+                                     << QStringLiteral("нужно около 92 МБ, а доступно 90 МБ");
+    QTest::newRow("gigabytes and megabytes") << qint64(1) << qint64(201326592) << false << 900 * MiB
+                                             << QStringLiteral("нужно около 1.5 ГБ, а доступно 900 МБ");
+    // 1.04 GiB needed of 1.01 GiB: both would read 1.0.
+    QTest::newRow("gigabytes of one tenth") << qint64(1) << qint64(139586437) << false << qint64(1.01 * GiB)
+                                            << QStringLiteral("нужно около 1.1 ГБ, а доступно 1.0 ГБ");
+    QTest::newRow("nothing left") << qint64(2000) << qint64(400000) << false << qint64(0)
+                                  << QStringLiteral("нужно около 6.0 ГБ, а доступно 0 МБ");
+}
+
+void TestTextLogMemory::refusalTellsNeedAndRoomApart()
+{
+    QFETCH(qint64, parameters);
+    QFETCH(qint64, rows);
+    QFETCH(bool, drawn);
+    QFETCH(qint64, room);
+    QFETCH(QString, amounts);
+    const FakeCgroup group;
+    group.limitTo(qMax<qint64>(room, 1), room == 0 ? 1 : 0);
+    if (usableMemoryBytes() != room)
+        QSKIP("the machine has less memory than the group's room");
+    const SampleBudget plan(parameters, rows, drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read);
+    QVERIFY(!plan.fits());
+    QCOMPARE(plan.refusal(), QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2 — ")
+                                 .arg(parameters)
+                                 .arg(rows)
+                                 + amounts);
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.
