@@ -44,6 +44,8 @@ QString FileOperations::readBin(QFile &file)
         settings->setValue(Settings::LastDictionary, dialog.dictionary());
     }
 
+    // Outside batch mode the log goes to the main window, which draws every column.
+    options.drawn = !batchMode;
     BinLogReader::Result data = BinLogReader::read(file, options);
     if (!data.error.isEmpty())
         return data.error;

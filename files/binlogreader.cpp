@@ -1,6 +1,7 @@
 #include "files/binlogreader.h"
 
 #include "files/columnmemory.h"
+#include "files/samplebudget.h"
 #include "files/threadstart.h"
 
 #include <QIODevice>
@@ -164,6 +165,14 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
     const qint64 rows = (words + n - 1) / n;
     if (rows > INT_MAX) {
         result.error = QStringLiteral("Файл слишком велик для чтения");
+        return result;
+    }
+
+    // Linux grants what it does not have and kills the program later, when the
+    // columns are written or drawn: a plan that cannot fit is refused first.
+    const SampleBudget budget(n, rows, options.drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read);
+    if (!budget.fits()) {
+        result.error = budget.refusal();
         return result;
     }
 

@@ -10,7 +10,8 @@ class QIODevice;
 // A binary log of the ЖН48 system: a bare stream of 16-bit words, row after row of
 // `countParams` values, after `bytesOffset` bytes that are skipped. The device is
 // read in blocks of a few MB, so files past 2 GB read the same; every column gets
-// exactly its number of samples reserved.
+// exactly its number of samples reserved, after the plan of them is held against
+// the memory the process can be given (files/samplebudget).
 class BinLogReader
 {
 public:
@@ -20,6 +21,9 @@ public:
         int countParams = 30;
         bool tms = true;      // "TMS": high byte first; otherwise ("INTEL") low byte first
         bool isSigned = true; // two's complement words, else 0..65535
+        // The main window draws what is read (every column a graph of its own
+        // points), and the memory plan counts those points too; the converter does not.
+        bool drawn = false;
     };
 
     struct Result

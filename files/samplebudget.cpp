@@ -5,14 +5,29 @@
 
 #include <QVector>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
 
-QString gigabytes(qint64 bytes)
+constexpr qint64 gigabyte = qint64(1) << 30;
+constexpr qint64 megabyte = qint64(1) << 20;
+
+// An amount of memory in the user's words: from a gigabyte on in gigabytes with one
+// decimal, below it in whole megabytes. What a plan needs rounds up there and what
+// the machine has rounds down, so that a plan that does not fit never reads as one
+// that does; the gigabytes round to the nearest tenth unless both amounts would then
+// read the same.
+QString amount(qint64 bytes, bool needed, bool strict)
 {
-    return QString::number(static_cast<double>(bytes) / (qint64(1) << 30), 'f', 1);
+    if (bytes < gigabyte) {
+        const double units = static_cast<double>(bytes) / megabyte;
+        return QString::number(needed ? std::ceil(units) : std::floor(units), 'f', 0) + QStringLiteral(" МБ");
+    }
+    const double units = static_cast<double>(bytes) / gigabyte;
+    const double shown = !strict ? units : needed ? std::ceil(units * 10) / 10 : std::floor(units * 10) / 10;
+    return QString::number(shown, 'f', 1) + QStringLiteral(" ГБ");
 }
 
 } // namespace
@@ -24,21 +39,39 @@ qint64 SampleBudget::parameterBytes()
     return static_cast<qint64>(sizeof(LogParam) + 16 + 48 + sizeof(std::vector<double>) + sizeof(LogParam *));
 }
 
-SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount)
-    : SampleBudget(parameterCount, rowCount, usableMemoryBytes())
+qint64 SampleBudget::graphPointBytes()
+{
+    // QCPGraphData: a key and a value.
+    return 2 * static_cast<qint64>(sizeof(double));
+}
+
+qint64 SampleBudget::drawnOpenBytes()
+{
+    // The reader's threads with their buffers, the graphs' sampling threads, the
+    // first replot and the system's books of the new pages: 20 to 30 MB past the
+    // samples and the points, measured on opens of 12 and of 24 million samples
+    // inside a memory cgroup, with room to spare.
+    return qint64(64) << 20;
+}
+
+SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount, Use plannedUse)
+    : SampleBudget(parameterCount, rowCount, plannedUse, usableMemoryBytes())
 {
 }
 
 SampleBudget SampleBudget::forRows(qint64 rowCount) const
 {
-    return SampleBudget(parameters, rowCount, usable);
+    return SampleBudget(parameters, rowCount, use, usable);
 }
 
-SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount, qint64 usableBytes)
-    : parameters(parameterCount), rows(rowCount), usable(usableBytes)
+SampleBudget::SampleBudget(qint64 parameterCount, qint64 rowCount, Use plannedUse, qint64 usableBytes)
+    : parameters(parameterCount), rows(rowCount), use(plannedUse), usable(usableBytes)
 {
     // In floating point: a hostile header over many rows may plan past 2^63 bytes.
-    const double bytes = static_cast<double>(parameters) * (static_cast<double>(rows) * 8 + parameterBytes());
+    const bool drawn = use == Use::Drawn;
+    const double perSample = drawn ? 8.0 + static_cast<double>(graphPointBytes()) : 8.0;
+    const double bytes = static_cast<double>(parameters) * (static_cast<double>(rows) * perSample + parameterBytes())
+                         + (drawn ? static_cast<double>(drawnOpenBytes()) : 0.0);
     constexpr qint64 most = std::numeric_limits<qint64>::max();
     planned = bytes >= static_cast<double>(most) ? most : static_cast<qint64>(bytes);
 }
@@ -50,10 +83,15 @@ bool SampleBudget::fits() const
 
 QString SampleBudget::refusal() const
 {
+    QString needed = amount(planned, true, false);
+    QString available = amount(usable, false, false);
+    if (needed == available) {
+        needed = amount(planned, true, true);
+        available = amount(usable, false, true);
+    }
     return QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2 — "
-                          "нужно около %3 ГБ, а доступно %4 ГБ")
+                          "нужно около %3, а доступно %4")
         .arg(parameters)
         .arg(rows)
-        .arg(gigabytes(planned), gigabytes(usable));
+        .arg(needed, available);
 }
-

@@ -138,6 +138,9 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
     // not decide its delimiter.
     if (merged)
         readOptions.delimiter = ';';
+    // Outside batch mode the log goes to the main window, which draws every
+    // parameter: its plan counts the graphs.
+    readOptions.drawn = !files.batchMode;
     TextLogReader reader(readOptions);
     TextLogReader::Result result = reader.read(file, files.configEntries, &progress, files.pointCounter);
     dialog.reset();

@@ -92,6 +92,11 @@ TextLogReader::Result TextLogReader::read(QIODevice &device, const QVector<Confi
     return outOfMemory;
 }
 
+SampleBudget::Use TextLogReader::planUse() const
+{
+    return options.drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read;
+}
+
 size_t TextLogReader::threadsWanted() const
 {
     if (options.threads == 1)
@@ -133,7 +138,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     TextChunkPlan plan(chunkBytes);
     const RowCount counted = countRows(device, layout, &plan, progress, rows);
     if (counted == RowCount::Counted) {
-        const SampleBudget budget(count, rows);
+        const SampleBudget budget(count, rows, planUse());
         if (!budget.fits()) {
             pending.clear();
             result.status = Status::TooLargeForMemory;
@@ -209,7 +214,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
         // they arrive.
         std::optional<SampleBudget> budget;
         if (counted == RowCount::Unknown)
-            budget.emplace(count, 0);
+            budget.emplace(count, 0, planUse());
         QString message;
         result.status = readRows(device, layout, list.items(), progress, pointCounter, message,
                                  budget ? &*budget : nullptr);

@@ -2,6 +2,7 @@
 #define VORANTIX_TEXTLOGREADER_H
 
 #include "data/paramlist.h"
+#include "files/samplebudget.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -17,7 +18,6 @@ class QIODevice;
 class QTextCodec;
 class LogParam;
 class ProgressPoll;
-class SampleBudget;
 class TextChunkPlan;
 struct ConfigEntry;
 
@@ -51,6 +51,9 @@ struct TextLogOptions
     // Threads that parse the rows of a large log: 0 one per usable core, 1 a single
     // pass (the converter's tasks, which already read several files at once).
     int threads = 0;
+    // The main window draws what is read (every parameter a graph of its own
+    // points), and the memory plan counts those points too; the converter does not.
+    bool drawn = false;
     // The delimiter the user named; 0: detected from the file.
     char delimiter = 0;
     // A plain log's time column holds seconds (oscillograms), not milliseconds.
@@ -226,6 +229,8 @@ private:
 
     // The threads the options ask for: 1, the number given, or one per usable core.
     size_t threadsWanted() const;
+    // What the memory plan counts: the samples alone, or with their graphs.
+    SampleBudget::Use planUse() const;
     // The time keys of the parameters read are finite numbers, the last sample's too.
     static bool keysFinite(const QVector<LogParam *> &list);
 

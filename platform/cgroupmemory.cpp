@@ -76,7 +76,8 @@ qint64 statField(const QByteArray &stat, const QByteArray &key)
 
 // The least room over the group's level and those above it, up to the mount; -1
 // when none of them sets a limit.
-qint64 roomIn(const Hierarchy &h, const char *limitFile, const char *usageFile, const QByteArray &inactiveKey)
+qint64 roomIn(const Hierarchy &h, const char *limitFile, const char *usageFile, const QByteArray &activeFileKey,
+              const QByteArray &inactiveFileKey)
 {
     QByteArray relative = h.groupPath;
     if (h.mountRoot != "/") {
@@ -97,8 +98,12 @@ qint64 roomIn(const Hierarchy &h, const char *limitFile, const char *usageFile, 
         const qint64 limit = limitIn(readSmallFile(folder + limitFile));
         if (limit >= 0) {
             const qint64 usage = qMax<qint64>(0, bytesIn(readSmallFile(folder + usageFile)));
-            const qint64 inactive = qMax<qint64>(0, statField(readSmallFile(folder + "memory.stat"), inactiveKey));
-            const qint64 used = qMax<qint64>(0, usage - inactive);
+            // The page cache of files, active and inactive, is given back on demand
+            // before anyone is killed: it is room, not use.
+            const QByteArray stat = readSmallFile(folder + "memory.stat");
+            const qint64 fileCache = qMax<qint64>(0, statField(stat, activeFileKey))
+                                     + qMax<qint64>(0, statField(stat, inactiveFileKey));
+            const qint64 used = qMax<qint64>(0, usage - fileCache);
             const qint64 room = qMax<qint64>(0, limit - used);
             least = least < 0 ? room : qMin(least, room);
         }
@@ -158,9 +163,10 @@ qint64 cgroupMemoryRoom()
             least = least < 0 ? room : qMin(least, room);
     };
     if (unified.found())
-        take(roomIn(unified, "memory.max", "memory.current", "inactive_file"));
+        take(roomIn(unified, "memory.max", "memory.current", "active_file", "inactive_file"));
     if (memory.found())
-        take(roomIn(memory, "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"));
+        take(roomIn(memory, "memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file",
+                    "total_inactive_file"));
     return least;
 #else
     return -1;

@@ -7,7 +7,8 @@
 // The memory the process's memory cgroup (a container, a systemd slice, a CI runner)
 // still lets it take: at its own level and at every level above it up to the mount,
 // the limit less what the group uses, the least of them. What a group uses leaves
-// out its inactive file cache, which the kernel takes back before it kills anyone.
+// out its page cache of files, active and inactive, which the kernel takes back
+// before it kills anyone; what its processes hold themselves is use.
 // Both cgroup versions count: v2 (memory.max, memory.current) and v1's memory
 // controller (memory.limit_in_bytes, memory.usage_in_bytes), each found through
 // /proc/self/cgroup and /proc/self/mountinfo. -1 when no group sets a limit, or

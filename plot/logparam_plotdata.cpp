@@ -11,7 +11,9 @@ QSharedPointer<QCPGraphDataContainer> LogParam::data()
     if (!dirty)
         return graphData;
     clampRange();
-    graphData->clear();
+    // The old points are let go before the new ones are made: clear() keeps their
+    // room, and a rebuild would hold two copies of the parameter's points at once.
+    graphData->set(QVector<QCPGraphData>());
     if (count > 0) {
         QVector<QCPGraphData> points;
         points.reserve(count);

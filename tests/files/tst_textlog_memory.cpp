@@ -37,6 +37,10 @@ private slots:
     void headerOfAMillionColumnsOverShortRowsIsRefused();
     void throughAPipeTheSamePlanIsRefusedAsRowsArrive();
     void planPastTheCgroupRoomIsRefused();
+    void groupFileCacheIsRoom_data();
+    void groupFileCacheIsRoom();
+    void refusalTellsNeedAndRoomApart_data();
+    void refusalTellsNeedAndRoomApart();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
 };
@@ -167,6 +171,95 @@ void TestTextLogMemory::planPastTheCgroupRoomIsRefused()
         QCOMPARE(message, QStringLiteral("Недостаточно памяти для чтения файла: параметров 2000, строк 400000 — "
                                          "нужно около 6.0 ГБ, а доступно 1.8 ГБ"));
     QVERIFY2(rise < qint64(64) << 20, qPrintable(QString::number(rise >> 20)));
+}
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+} // namespace
+
+// A group of 256 MiB of which 240 MiB are in use, and 2,000 names over 5,000 rows of
+// two cells (80 MB of samples). When the use is mostly the page cache of files read
+// before, active (read twice) or inactive, the kernel gives it back on demand and the
+// log is read; when the group's processes hold it themselves, it is refused.
+void TestTextLogMemory::groupFileCacheIsRoom_data()
+{
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("active file cache") << QByteArray("anon 41943040\nactive_file 199229440\ninactive_file 10485760\n")
+                                       << 216 * MiB << true;
+    QTest::newRow("inactive file cache") << QByteArray("anon 41943040\nactive_file 0\ninactive_file 209715200\n")
+                                         << 216 * MiB << true;
+    QTest::newRow("held by the processes")
+        << QByteArray("anon 241172480\nactive_file 10485760\ninactive_file 0\n") << 26 * MiB << false;
+}
+
+void TestTextLogMemory::groupFileCacheIsRoom()
+{
+    QFETCH(QByteArray, stat);
+    QFETCH(qint64, room);
+    QFETCH(bool, reads);
+    const FakeCgroup group;
+    group.limitTo(256 * MiB, 240 * MiB, stat);
+    const qint64 usable = usableMemoryBytes();
+    if (usable != room)
+        QSKIP("the machine has less memory than the group's room");
+    const TextLogReader::Result result = readBytes(ScanInputs::namesOverShortRows(2000, 5000));
+    if (reads) {
+        QCOMPARE(result.status, TextLogReader::Status::Read);
+        QCOMPARE(result.params.size(), 2000);
+        QCOMPARE(result.params.at(1999)->nSamples(), 5000);
+    } else {
+        QCOMPARE(result.status, TextLogReader::Status::TooLargeForMemory);
+        QVERIFY(result.params.isEmpty());
+        QCOMPARE(textLogMessage(result), SampleBudget(2000, 5000).refusal());
+    }
+}
+
+// The refusal's amounts: from a gigabyte on in gigabytes, below it in megabytes, and
+// never the same figure for what is needed and what is there (a 4,000,000-row log of
+// three parameters drawn, in a group of 120,000,000 bytes, once read "нужно около
+// 0.1 ГБ, а доступно 0.1 ГБ").
+void TestTextLogMemory::refusalTellsNeedAndRoomApart_data()
+{
+    QTest::addColumn<qint64>("parameters");
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<QString>("amounts");
+    const qint64 GiB = qint64(1) << 30;
+    QTest::newRow("drawn, megabytes") << qint64(3) << qint64(4000000) << true << qint64(120000000)
+                                      << QStringLiteral("нужно около 339 МБ, а доступно 114 МБ");
+    QTest::newRow("read, megabytes") << qint64(3) << qint64(4000000) << false << qint64(95000000)
+                                     << QStringLiteral("нужно около 92 МБ, а доступно 90 МБ");
+    QTest::newRow("gigabytes and megabytes") << qint64(1) << qint64(201326592) << false << 900 * MiB
+                                             << QStringLiteral("нужно около 1.5 ГБ, а доступно 900 МБ");
+    // 1.04 GiB needed of 1.01 GiB: both would read 1.0.
+    QTest::newRow("gigabytes of one tenth") << qint64(1) << qint64(139586437) << false << qint64(1.01 * GiB)
+                                            << QStringLiteral("нужно около 1.1 ГБ, а доступно 1.0 ГБ");
+    QTest::newRow("nothing left") << qint64(2000) << qint64(400000) << false << qint64(0)
+                                  << QStringLiteral("нужно около 6.0 ГБ, а доступно 0 МБ");
+}
+
+void TestTextLogMemory::refusalTellsNeedAndRoomApart()
+{
+    QFETCH(qint64, parameters);
+    QFETCH(qint64, rows);
+    QFETCH(bool, drawn);
+    QFETCH(qint64, room);
+    QFETCH(QString, amounts);
+    const FakeCgroup group;
+    group.limitTo(qMax<qint64>(room, 1), room == 0 ? 1 : 0);
+    if (usableMemoryBytes() != room)
+        QSKIP("the machine has less memory than the group's room");
+    const SampleBudget plan(parameters, rows, drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read);
+    QVERIFY(!plan.fits());
+    QCOMPARE(plan.refusal(), QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2 — ")
+                                 .arg(parameters)
+                                 .arg(rows)
+                                 + amounts);
 }
 
 // Rows shorter than the header read their missing cells as 0, as before the plan.

@@ -68,8 +68,8 @@ const QByteArray hybridGroups = "4:memory:/ci/job\n2:cpu,cpuacct:/\n0::/\n";
 } // namespace
 
 // Each layout names the process's groups, the mounts, and the groups' files as
-// "path=text"; the room is the least limit less use (inactive file cache not
-// counted) over the group and those above it, -1 for none.
+// "path=text"; the room is the least limit less use (the file cache, active and
+// inactive, not counted) over the group and those above it, -1 for none.
 void TestMachineMemory::cgroupLeavesItsRoom_data()
 {
     QTest::addColumn<QByteArray>("groups");
@@ -88,8 +88,22 @@ void TestMachineMemory::cgroupLeavesItsRoom_data()
     QTest::newRow("v2: inactive file cache is room")
         << inScope << unifiedMount
         << QStringList{scope + "memory.max=1073741824\n", scope + "memory.current=268435456\n",
-                       scope + "memory.stat=anon 100\nactive_file 4096\ninactive_file 134217728\n"}
+                       scope + "memory.stat=anon 100\nactive_file 0\ninactive_file 134217728\n"}
         << 896 * MiB;
+    // A file read twice is active cache: the kernel gives it back as readily.
+    QTest::newRow("v2: active file cache is room")
+        << inScope << unifiedMount
+        << QStringList{scope + "memory.max=2147483648\n", scope + "memory.current=1879048192\n",
+                       scope + "memory.stat=anon 209715200\nfile 1669332992\nactive_file 1610612736\n"
+                               "inactive_file 58720256\nshmem 0\n"}
+        << 1848 * MiB;
+    // What the group's processes hold themselves, this one's or another's, is not room.
+    QTest::newRow("v2: what the processes hold is use")
+        << inScope << unifiedMount
+        << QStringList{scope + "memory.max=2147483648\n", scope + "memory.current=1879048192\n",
+                       scope + "memory.stat=anon 1811939328\nfile 67108864\nactive_file 33554432\n"
+                               "inactive_file 33554432\n"}
+        << 320 * MiB;
     QTest::newRow("v2: the slice's limit above an unlimited scope")
         << inScope << unifiedMount
         << QStringList{scope + "memory.max=max\n", scope + "memory.current=1000\n",
@@ -109,6 +123,13 @@ void TestMachineMemory::cgroupLeavesItsRoom_data()
                        "/sys/fs/cgroup/memory/ci/memory.limit_in_bytes=9223372036854771712\n",
                        "/sys/fs/cgroup/memory/memory.limit_in_bytes=9223372036854771712\n"}
         << 1280 * MiB;
+    QTest::newRow("v1: active and inactive file cache are room")
+        << hybridGroups << hybridMounts
+        << QStringList{"/sys/fs/cgroup/memory/ci/job/memory.limit_in_bytes=2147483648\n",
+                       "/sys/fs/cgroup/memory/ci/job/memory.usage_in_bytes=1879048192\n",
+                       "/sys/fs/cgroup/memory/ci/job/memory.stat=active_file 1\ninactive_file 1\n"
+                       "total_rss 209715200\ntotal_active_file 1610612736\ntotal_inactive_file 58720256\n"}
+        << 1848 * MiB;
     QTest::newRow("v1: unlimited")
         << hybridGroups << hybridMounts
         << QStringList{"/sys/fs/cgroup/memory/ci/job/memory.limit_in_bytes=9223372036854771712\n",

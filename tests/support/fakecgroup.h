@@ -33,14 +33,17 @@ public:
     }
 
     // The process alone in a cgroup v2 group of a container or a slice, limited to
-    // `limit` bytes of which `current` are in use.
-    void limitTo(qint64 limit, qint64 current = 0) const
+    // `limit` bytes of which `current` are in use; `stat` is the group's memory.stat
+    // (none when empty).
+    void limitTo(qint64 limit, qint64 current = 0, const QByteArray &stat = QByteArray()) const
     {
         write(QStringLiteral("/proc/self/cgroup"), "0::/vorantix\n");
         write(QStringLiteral("/proc/self/mountinfo"),
                    "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime - cgroup2 cgroup2 rw\n");
         write(QStringLiteral("/sys/fs/cgroup/vorantix/memory.max"), QByteArray::number(limit) + '\n');
         write(QStringLiteral("/sys/fs/cgroup/vorantix/memory.current"), QByteArray::number(current) + '\n');
+        if (!stat.isEmpty())
+            write(QStringLiteral("/sys/fs/cgroup/vorantix/memory.stat"), stat);
     }
 
 private:
