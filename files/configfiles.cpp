@@ -79,7 +79,7 @@ void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> 
             // The sink writes again after a short write, so that a full disk says why.
             ExportSink sink(file);
             sink.append(bytes);
-            return sink.flush();
+            return sink.flush() ? ExportEnd::Written : ExportEnd::Failed;
         },
         false);
     if (!error.isEmpty()) {
