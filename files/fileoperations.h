@@ -121,9 +121,12 @@ private:
     bool mayReplace(const QString &target, const QStringList &confirmed) const;
 
     // The steps that exportConfig and exportLayout share (configfiles.cpp).
+    // `refusal`, when given, names why the file cannot hold the parameters (the
+    // empty text when it can); a refused file is reported as a failed write.
     void exportSettingsFile(QString path, const QVector<LogParam *> &parameters,
                             QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
-                            const QString &exportedStatus, const QString &autosaveStatus);
+                            const QString &exportedStatus, const QString &autosaveStatus,
+                            QString (*refusal)(const QVector<LogParam *> &) = nullptr);
 
     // The autosave target whose failure was last shown in a box; its next failures
     // go to the status line until it is written or another target is used.
