@@ -17,6 +17,7 @@ private slots:
     void exportConfigRoundTrip();
     void exportRefusesNameItCannotHold_data();
     void exportRefusesNameItCannotHold();
+    void exportRefusesNameFromLogHeader();
     void exportAutosaveStoresNothing_data();
     void exportAutosaveStoresNothing();
     void exportWithoutParameters();
@@ -162,6 +163,29 @@ void TestConfigFiles::exportRefusesNameItCannotHold()
     // The view holds no names: it is written as before.
     ops.exportLayout(work->filePath(QStringLiteral("view.csv")), params.list);
     QVERIFY(QFile::exists(work->filePath(QStringLiteral("view.csv"))));
+}
+
+// A tab-separated log may name a column with a ';': it reads and draws, but its
+// config cannot be written.
+void TestConfigFiles::exportRefusesNameFromLogHeader()
+{
+    const QString log = work->write(QStringLiteral("tabs.csv"), "Time\tRen;amed\tB\n0\t1\t2\n1\t2\t3\n");
+    FileOperations ops;
+    ops.batchMode = true;
+    QFile file(log);
+    QCOMPARE(ops.readText(file, QStringLiteral("auto")), QString());
+    QVERIFY(ops.params);
+    QCOMPARE(ops.params->size(), 2);
+    QCOMPARE(ops.params->at(0)->name, QStringLiteral("Ren;amed"));
+    ops.batchMode = false;
+    DialogScript script;
+    script.messageBox();
+    const QString path = work->filePath(QStringLiteral("header.csv"));
+    ops.exportConfig(path, *ops.params);
+    QCOMPARE(script.seenBoxes().size(), 1);
+    QVERIFY2(script.seenBoxes().first().contains(QStringLiteral("\"Ren;amed\" (строка 1 таблицы)")),
+             qPrintable(script.seenBoxes().first()));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestConfigFiles::exportAutosaveStoresNothing_data()
