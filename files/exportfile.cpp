@@ -30,9 +30,13 @@ QString FileOperations::writeExport(const QString &target, const ExportWrite &wr
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     std::unique_ptr<QProgressDialog> progressDialog;
-    if (withProgress)
+    // Only a press on this file's dialog cancels it: one that reached the flag after
+    // an earlier loop had ended does not.
+    if (withProgress) {
+        cancelRequested = false;
         progressDialog.reset(
             createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
+    }
     ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
     const ExportEnd end = write(file, withProgress ? &progress : nullptr);
     progressDialog.reset();

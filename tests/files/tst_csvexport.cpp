@@ -90,6 +90,7 @@ private slots:
     void numberTexts();
     void cancelKeepsTheTarget_data();
     void cancelKeepsTheTarget();
+    void earlierPressDoesNotCancel();
     void emptyListWarns();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
@@ -274,6 +275,24 @@ void TestCsvExport::cancelKeepsTheTarget()
     QCOMPARE(announced, calcCancelled ? (QStringList{savedText, cancelText}) : (QStringList{cancelText, savedText}));
     QCOMPARE(status.last().at(1).toInt(), 5000);
     QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), written);
+}
+
+// A press that reached the cancel flag after an earlier loop had ended (on its last
+// row) does not cancel the next save.
+void TestCsvExport::earlierPressDoesNotCancel()
+{
+    TestWorkDir dir;
+    OwnedList<LogParam> list = example();
+    FileOperations files;
+    files.cancelRequested = true;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(dir.filePath("late.csv"), list);
+    QCOMPARE(lines(dir.filePath("late.csv")).size(), 3);
+    QCOMPARE(lines(dir.filePath("late_calc.csv")).size(), 3);
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("late.csv"));
 }
 
 void TestCsvExport::emptyListWarns()
