@@ -221,15 +221,27 @@ void DataModel::setLayout(QVector<ConfigEntry *> *entries)
     if (!entries)
         return;
     const int n = qMin(params.size(), entries->size());
+    int firstSwitched = -1;
+    int lastSwitched = -1;
     for (int i = 0; i < n; ++i) {
         const ConfigEntry *e = entries->at(i);
         LogParam *p = params.at(i);
         if (!e || !p)
             continue;
+        if (p->enabled != e->enabled) {
+            if (firstSwitched < 0)
+                firstSwitched = i;
+            lastSwitched = i;
+        }
         p->enabled = e->enabled;
         p->altAxis = e->altAxis;
         p->layer = e->layer;
     }
+    // A view that switches graphs on or off (an imported one) announces those rows'
+    // "Вкл." too, so that the plot shows and hides them as after a click; the views
+    // the window rebuilds keep every flag and announce no visibility.
+    if (firstSwitched >= 0)
+        emit dataChanged(index(firstSwitched, ColEnabled), index(lastSwitched, ColEnabled), QVector<int>());
     // The layer column changes with the flags: the table shows it anew, and the
     // plot re-applies only the value axes (it draws nothing from column 8).
     if (n > 0)

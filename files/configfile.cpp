@@ -64,6 +64,41 @@ QString csvPath(const QString &path)
     return path + QStringLiteral(".csv");
 }
 
+bool nameFitsConfig(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+int firstUnfitName(const QVector<LogParam *> &params)
+{
+    for (int row = 0; row < params.size(); ++row) {
+        if (params.at(row) && !nameFitsConfig(params.at(row)->name))
+            return row;
+    }
+    return -1;
+}
+
+QString nameAsShown(const QString &name)
+{
+    const QChar lineEnd(0x21B5);
+    QString shown = name;
+    shown.replace(QLatin1String("\r\n"), QString(lineEnd));
+    shown.replace(QLatin1Char('\r'), lineEnd);
+    shown.replace(QLatin1Char('\n'), lineEnd);
+    return shown;
+}
+
+QString unfitNameText(const QString &name, int row)
+{
+    return QStringLiteral("название параметра \"%1\" (строка %2 таблицы) содержит \";\" или перевод строки, "
+                          "а в файле настроек они разделяют поля и строки")
+        .arg(nameAsShown(name), QString::number(row + 1));
+}
+
 QString configLine(const LogParam &param)
 {
     const QStringList fields = {boolText(param.enabled),

@@ -23,6 +23,18 @@ QString layoutHeader(); // "Вкл;Альт. ось;Номер слоя"
 // by ".csv"; a file name without '.' gets ".csv" appended. The folder is never cut.
 QString csvPath(const QString &path);
 
+// Whether a config file can hold the name: a ';' would split it into two fields and
+// a line end into two rows, so that it imports as another name with shifted fields.
+bool nameFitsConfig(const QString &name);
+// The row of the first parameter whose name the config cannot hold, -1 when none.
+int firstUnfitName(const QVector<LogParam *> &params);
+// The name as a message shows it: each line end as the sign U+21B5, which keeps the
+// message's own line whole.
+QString nameAsShown(const QString &name);
+// Why the config cannot hold the name of row `row` (counted from 0) of the table,
+// in the user's words.
+QString unfitNameText(const QString &name, int row);
+
 // One line of each file, without its line end.
 QString configLine(const LogParam &param);
 QString layoutLine(const LogParam &param);

@@ -53,11 +53,19 @@ QString importFailureText(const QString &what, const QString &path, bool emptyFi
         .arg(what, path, emptyFile ? QStringLiteral("файл пуст") : reason);
 }
 
+// A name the config cannot hold (from a log's header: the name editor refuses one).
+QString unfitName(const QVector<LogParam *> &parameters)
+{
+    const int row = ConfigFile::firstUnfitName(parameters);
+    return row < 0 ? QString() : ConfigFile::unfitNameText(parameters.at(row)->name, row);
+}
+
 } // namespace
 
 void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> &parameters,
                                         QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
-                                        const QString &exportedStatus, const QString &autosaveStatus)
+                                        const QString &exportedStatus, const QString &autosaveStatus,
+                                        QString (*refusal)(const QVector<LogParam *> &))
 {
     if (path.isEmpty())
         return;
@@ -70,18 +78,22 @@ void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> 
     }
     const QString chosen = path;
     path = settingsFilePath(path);
-    if (!mayReplace(path, {chosen}))
-        return;
-    const QByteArray bytes = contents(parameters);
-    const QString error = writeExport(
-        path,
-        [&bytes](QSaveFile &file, ProgressPoll *) {
-            // The sink writes again after a short write, so that a full disk says why.
-            ExportSink sink(file);
-            sink.append(bytes);
-            return sink.flush();
-        },
-        false);
+    // A file that would import as something else is not written: the old one stays.
+    QString error = refusal ? refusal(parameters) : QString();
+    if (error.isEmpty()) {
+        if (!mayReplace(path, {chosen}))
+            return;
+        const QByteArray bytes = contents(parameters);
+        error = writeExport(
+            path,
+            [&bytes](QSaveFile &file, ProgressPoll *) {
+                // The sink writes again after a short write, so that a full disk says why.
+                ExportSink sink(file);
+                sink.append(bytes);
+                return sink.flush() ? ExportEnd::Written : ExportEnd::Failed;
+            },
+            false);
+    }
     if (!error.isEmpty()) {
         // The autosave runs on a timer: its box comes once per failing target, and the
         // next failures of that target are told on the status line.
@@ -106,7 +118,8 @@ void FileOperations::exportSettingsFile(QString path, const QVector<LogParam *> 
 void FileOperations::exportConfig(QString path, const QVector<LogParam *> &parameters)
 {
     exportSettingsFile(path, parameters, &ConfigFile::configBytes, Settings::LastConfig,
-                       QStringLiteral("Настройки экспортированы: "), QStringLiteral("Автосохранение настроек: "));
+                       QStringLiteral("Настройки экспортированы: "), QStringLiteral("Автосохранение настроек: "),
+                       &unfitName);
 }
 
 void FileOperations::exportLayout(QString path, const QVector<LogParam *> &parameters)

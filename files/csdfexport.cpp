@@ -30,16 +30,21 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
     if (!mayReplace(target, {answer}))
         return;
 
+    bool cancelled = false;
     const QString error = writeExport(
         target,
         [&](QSaveFile &file, ProgressPoll *progress) {
-            // A cancelled export still ends with "#;" and is kept.
-            return !CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), progress)
-                        .writeFailed;
+            const CsdfWriter::Result result =
+                CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), progress);
+            return result.writeFailed ? ExportEnd::Failed
+                                      : result.cancelled ? ExportEnd::Cancelled : ExportEnd::Written;
         },
-        true);
+        true, &cancelled);
     if (!error.isEmpty())
         reportSaveFailure(QStringLiteral("Ошибка экспорта"), target, error);
+    else if (cancelled)
+        // The target is left as it was.
+        emit newStatus(QStringLiteral("Сохранение отменено: ") + target, 5000);
 }
 
 QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const QVector<LogParam *> &parameters,
@@ -52,7 +57,9 @@ QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const 
                                 + QStringLiteral(", Имя файла: ") + name);
     const QString error = writeExport(
         path + suffix,
-        [&](QSaveFile &file, ProgressPoll *) { return !CsdfWriter::write(file, parameters, name).writeFailed; },
+        [&](QSaveFile &file, ProgressPoll *) {
+            return CsdfWriter::write(file, parameters, name).writeFailed ? ExportEnd::Failed : ExportEnd::Written;
+        },
         false);
     if (!error.isEmpty())
         return qMakePair(2, error);

@@ -59,14 +59,22 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
     const QByteArray separator = CodePage::encode(regionalDecimalSeparator());
 
     auto writeFile = [&](const QString &target, bool formulas) {
+        bool cancelled = false;
         const QString error = writeExport(
             target,
             [&](QSaveFile &file, ProgressPoll *progress) {
-                return !CsvWriter::write(file, parameters, separator, formulas, progress).writeFailed;
+                const CsvWriter::Result result = CsvWriter::write(file, parameters, separator, formulas, progress);
+                return result.writeFailed ? ExportEnd::Failed
+                                          : result.cancelled ? ExportEnd::Cancelled : ExportEnd::Written;
             },
-            true);
+            true, &cancelled);
         if (!error.isEmpty()) {
             reportSaveFailure(QStringLiteral("Ошибка экспорта"), target, error);
+            return;
+        }
+        if (cancelled) {
+            // The target is left as it was; the file is neither stored nor announced.
+            emit newStatus(QStringLiteral("Сохранение отменено: ") + target, 5000);
             return;
         }
         Settings::instance()->setValue(Settings::LastFile, target);

@@ -20,20 +20,35 @@ QString comparable(const QString &path)
 
 } // namespace
 
-QString FileOperations::writeExport(const QString &target, const ExportWrite &write, bool withProgress)
+QString FileOperations::writeExport(const QString &target, const ExportWrite &write, bool withProgress,
+                                    bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const std::unique_ptr<QSaveFile> output = openOutput(target);
     QSaveFile &file = *output;
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     std::unique_ptr<QProgressDialog> progressDialog;
-    if (withProgress)
+    // Only a press on this file's dialog cancels it: one that reached the flag after
+    // an earlier loop had ended does not.
+    if (withProgress) {
+        cancelRequested = false;
         progressDialog.reset(
             createProgressDialog(QStringLiteral("Сохранение файла \"") + target + QStringLiteral("\"...")));
+    }
     ProgressPoll progress = interactiveProgress(cancelRequested, progressDialog);
-    const bool written = write(file, withProgress ? &progress : nullptr);
+    const ExportEnd end = write(file, withProgress ? &progress : nullptr);
     progressDialog.reset();
-    if (!written) {
+    if (end == ExportEnd::Cancelled) {
+        // The rows written before the press are not the file the user asked for:
+        // the temporary file goes, and the target stays as it was.
+        file.cancelWriting();
+        if (cancelled)
+            *cancelled = true;
+        return QString();
+    }
+    if (end == ExportEnd::Failed) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

@@ -103,12 +103,16 @@ private:
     void setCancelFlag();
 
     // Writing an export file and telling of its failure (exportfile.cpp).
-    // `write` fills the save file and returns false when a write failed; with
-    // progress, a progress dialog labelled with the target shows it and its Cancel
-    // reaches the poll. The old file is replaced only when all was written and
-    // committed. Returns the empty text, or the device's error string.
-    using ExportWrite = std::function<bool(QSaveFile &file, ProgressPoll *progress)>;
-    QString writeExport(const QString &target, const ExportWrite &write, bool withProgress);
+    // `write` fills the save file and tells how it ended; with progress, a progress
+    // dialog labelled with the target shows it and its Cancel reaches the poll. The
+    // old file is replaced only when all was written and committed: a cancelled or
+    // failed write leaves it (or its absence) as it was and its temporary file goes.
+    // Returns the empty text, or the device's error string; `cancelled`, when given,
+    // tells whether the user stopped the write.
+    enum class ExportEnd { Written, Cancelled, Failed };
+    using ExportWrite = std::function<ExportEnd(QSaveFile &file, ProgressPoll *progress)>;
+    QString writeExport(const QString &target, const ExportWrite &write, bool withProgress,
+                        bool *cancelled = nullptr);
     // The box of a failed write, naming the file and the reason; nothing in batch mode.
     void reportSaveFailure(const QString &title, const QString &target, const QString &error) const;
     // A suffix added after a file dialog escapes that dialog's overwrite question:
@@ -117,9 +121,12 @@ private:
     bool mayReplace(const QString &target, const QStringList &confirmed) const;
 
     // The steps that exportConfig and exportLayout share (configfiles.cpp).
+    // `refusal`, when given, names why the file cannot hold the parameters (the
+    // empty text when it can); a refused file is reported as a failed write.
     void exportSettingsFile(QString path, const QVector<LogParam *> &parameters,
                             QByteArray (*contents)(const QVector<LogParam *> &), int settingKey,
-                            const QString &exportedStatus, const QString &autosaveStatus);
+                            const QString &exportedStatus, const QString &autosaveStatus,
+                            QString (*refusal)(const QVector<LogParam *> &) = nullptr);
 
     // The autosave target whose failure was last shown in a box; its next failures
     // go to the status line until it is written or another target is used.

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <climits>
 #include <limits>
@@ -155,7 +156,12 @@ void ItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         auto *combo = qobject_cast<QComboBox *>(editor);
         if (!combo)
             return;
-        model->setData(index, combo->currentText(), Qt::EditRole);
+        const QString text = combo->currentText();
+        if (index.column() == DataModel::ColName && !ConfigFile::nameFitsConfig(text)) {
+            refuseName(text);
+            return;
+        }
+        model->setData(index, text, Qt::EditRole);
         // Writing the value text cell makes the model format the value anew in the
         // new type.
         if (index.column() == DataModel::ColDataType)
@@ -175,6 +181,24 @@ void ItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
             return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void ItemDelegate::refuseName(const QString &name) const
+{
+    // The box comes once the view has closed the editor: a modal box inside the
+    // commit would take the focus from the editor, whose focus-out closes and
+    // releases it while the commit still runs. One refusal shows one box.
+    if (refusalPending)
+        return;
+    refusalPending = true;
+    const QString text = QStringLiteral("Название \"%1\" не принято: в названии не может быть \";\" или перевода "
+                                        "строки, в файле настроек они разделяют поля и строки.\n"
+                                        "Название параметра осталось прежним.")
+                             .arg(ConfigFile::nameAsShown(name));
+    QTimer::singleShot(0, this, [this, text] {
+        QMessageBox::warning(nullptr, QStringLiteral("Недопустимое название"), text, QMessageBox::Ok);
+        refusalPending = false;
+    });
 }
 
 bool ItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

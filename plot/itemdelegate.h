@@ -37,6 +37,12 @@ public:
 
 public slots:
     bool setDictionary(QString dictionaryFile);
+
+private:
+    // A name the config file cannot hold (';' or a line end) is not stored: a box
+    // says why, and the old name stays.
+    void refuseName(const QString &name) const;
+    mutable bool refusalPending = false;
 };
 
 #endif

@@ -159,18 +159,29 @@ void MainWindow::on_actionImport_layout_triggered()
 
     // A layer number below the present count joins that layer; any larger one opens
     // one new layer at the bottom, so no layer but the first is left empty.
+    // A negative number leaves its row and every later one on the first layer: they
+    // are put there again in row order, so that its legend lists them as the table does.
     const int rows = qMin(model->rowCount(), plot->graphCount());
+    bool stopped = false;
     for (int r = 0; r < rows; ++r) {
         const int number = model->getPlotLayer(r);
-        if (number < 0)
-            break;
-        QCPAxisRect *target = number < plot->axisRectCount() ? plot->axisRect(number) : createAxisRect();
+        stopped = stopped || number < 0;
+        QCPAxisRect *target = stopped                              ? plot->axisRect(0)
+                              : number < plot->axisRectCount() ? plot->axisRect(number)
+                                                                : createAxisRect();
         moveGraphToLayer(r, target);
     }
     // The file's numbers name no fixed layers ("0, 2, 1" draws two); the model keeps
     // the ones drawn, so the table, the view checksum, a later rebuild and the view
     // written at closing all mean what is on the screen.
     adoptDrawnLayerNumbers();
+    // A layer whose graphs the view switches all off is taken out, as a click would
+    // do; after the numbers are taken, so that its graphs keep the number of their
+    // place in the stack.
+    for (int r = 0; r < rows; ++r) {
+        if (!plot->graph(r)->visible())
+            applyLayerRule(r);
+    }
 
     markLowestLayer();
     if (cursorLine->visible())

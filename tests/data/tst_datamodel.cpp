@@ -576,28 +576,46 @@ void TestDataModel::setConfigCopiesPresentationByPosition()
 
 void TestDataModel::setLayoutCopiesViewFields()
 {
-    load(2);
+    load(3);
     OwnedList<ConfigEntry> entries;
     for (int i = 0; i < 4; ++i) {
         auto *e = new ConfigEntry;
-        e->enabled = false;
+        e->enabled = i == 0;
         e->altAxis = true;
         e->layer = i + 1;
         e->name = QStringLiteral("ignored");
         entries.append(e);
     }
     QSignalSpy changed(model.get(), &DataModel::dataChanged);
+    QSignalSpy visibility(model.get(), &DataModel::visibilityChanged);
     model->setLayout(&entries);
     QCOMPARE(model->getPlotLayer(0), 1);
     QCOMPARE(model->getPlotLayer(1), 2);
+    QVERIFY(model->getIsEnabled(0));
     QVERIFY(!model->getIsEnabled(1));
+    QVERIFY(!model->getIsEnabled(2));
     QCOMPARE(model->paramNameAt(0), QStringLiteral("P0"));
-    QCOMPARE(changed.count(), 1);
-    const Range r = rangeOf(changed.first());
-    // The flags and the layer column, whose numbers the table must show anew.
+    // The rows switched off, from the first to the last, so that the plot hides
+    // them; then the flags and the layer column, whose numbers the table must show
+    // anew. No visibilityChanged: the caller arranges the layers.
+    QCOMPARE(changed.count(), 2);
+    const Range switched = rangeOf(changed.at(0));
+    QCOMPARE(switched.left, 0);
+    QCOMPARE(switched.right, 0);
+    QCOMPARE(switched.top, 1);
+    QCOMPARE(switched.bottom, 2);
+    const Range r = rangeOf(changed.at(1));
     QCOMPARE(r.left, 7);
     QCOMPARE(r.right, 8);
-    QCOMPARE(r.bottom, 1);
+    QCOMPARE(r.top, 0);
+    QCOMPARE(r.bottom, 2);
+    QCOMPARE(visibility.count(), 0);
+
+    // A view that keeps every flag (one the window rebuilds) announces no visibility.
+    changed.clear();
+    model->setLayout(&entries);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rangeOf(changed.first()).left, 7);
 }
 
 void TestDataModel::rowGettersOutsideTheRows()

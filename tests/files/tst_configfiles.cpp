@@ -15,7 +15,9 @@ private slots:
 
     void exportConfigReplacesSuffix();
     void exportConfigRoundTrip();
-    void exportConfigSemicolonNameRoundTrip();
+    void exportRefusesNameItCannotHold_data();
+    void exportRefusesNameItCannotHold();
+    void exportRefusesNameFromLogHeader();
     void exportAutosaveStoresNothing_data();
     void exportAutosaveStoresNothing();
     void exportWithoutParameters();
@@ -112,21 +114,78 @@ void TestConfigFiles::exportConfigRoundTrip()
     QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Настройки импортированы: ") + path);
 }
 
-void TestConfigFiles::exportConfigSemicolonNameRoundTrip()
+void TestConfigFiles::exportRefusesNameItCannotHold_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("semicolon") << QStringLiteral("Ren;amed") << QStringLiteral("Ren;amed") << QStringLiteral("cfg.csv");
+    QTest::newRow("line feed") << QStringLiteral("U\n1") << QStringLiteral("U\u21B51") << QStringLiteral("cfg.csv");
+    QTest::newRow("CR LF") << QStringLiteral("U\r\n1") << QStringLiteral("U\u21B51") << QStringLiteral("cfg.csv");
+    QTest::newRow("carriage return, autosave")
+        << QStringLiteral("U\r1") << QStringLiteral("U\u21B51") << QStringLiteral("autosave.csv");
+}
+
+// A ';' or a line end in a name would split it into other fields or rows on import
+// (a config of "Ren", black, multiplier 0): the export is refused with a box that
+// names the parameter, and the old file stays as it was.
+void TestConfigFiles::exportRefusesNameItCannotHold()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, file);
     Params params;
-    LogParam *p = params.add(QStringLiteral("U;1"));
-    p->colour = QColor(QStringLiteral("#ff0000"));
-    p->iqEnabled = true;
-    p->multiplier = 1.0;
+    fillSample(params);
     FileOperations ops;
-    const QString path = work->filePath(QStringLiteral("semi.csv"));
+    const QString path = work->filePath(file);
     ops.exportConfig(path, params.list);
-    QCOMPARE(TestWorkDir::read(path), fixtureBytes(QStringLiteral("config_semicolon.csv")));
-    QVector<ConfigEntry *> *entries = ops.importConfig(path);
-    QCOMPARE(entries->size(), 1);
-    QCOMPARE(entries->at(0)->name, QStringLiteral("U"));
-    QCOMPARE(entries->at(0)->dataType, QStringLiteral("false"));
+    const QByteArray old = TestWorkDir::read(path);
+    QVERIFY(!old.isEmpty());
+    Settings::instance()->setValue(Settings::LastConfig, QStringLiteral("before"));
+
+    params.list.at(1)->name = name;
+    QSignalSpy status(&ops, &FileOperations::newStatus);
+    DialogScript script;
+    script.messageBox();
+    ops.exportConfig(path, params.list);
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Ошибка открытия файла|Не удалось сохранить файл %1: название параметра "
+                                        "\"%2\" (строка 2 таблицы) содержит \";\" или перевод строки, а в файле "
+                                        "настроек они разделяют поля и строки")
+                             .arg(path, shown)});
+    QCOMPARE(TestWorkDir::read(path), old);
+    QCOMPARE(status.size(), 0);
+    QCOMPARE(setting(Settings::LastConfig), QStringLiteral("before"));
+    QCOMPARE(QDir(work->path()).entryList({QFileInfo(file).completeBaseName() + QLatin1Char('*')},
+                                          QDir::Files | QDir::Hidden),
+             QStringList{file});
+
+    // The view holds no names: it is written as before.
+    ops.exportLayout(work->filePath(QStringLiteral("view.csv")), params.list);
+    QVERIFY(QFile::exists(work->filePath(QStringLiteral("view.csv"))));
+}
+
+// A tab-separated log may name a column with a ';': it reads and draws, but its
+// config cannot be written.
+void TestConfigFiles::exportRefusesNameFromLogHeader()
+{
+    const QString log = work->write(QStringLiteral("tabs.csv"), "Time\tRen;amed\tB\n0\t1\t2\n1\t2\t3\n");
+    FileOperations ops;
+    ops.batchMode = true;
+    QFile file(log);
+    QCOMPARE(ops.readText(file, QStringLiteral("auto")), QString());
+    QVERIFY(ops.params);
+    QCOMPARE(ops.params->size(), 2);
+    QCOMPARE(ops.params->at(0)->name, QStringLiteral("Ren;amed"));
+    ops.batchMode = false;
+    DialogScript script;
+    script.messageBox();
+    const QString path = work->filePath(QStringLiteral("header.csv"));
+    ops.exportConfig(path, *ops.params);
+    QCOMPARE(script.seenBoxes().size(), 1);
+    QVERIFY2(script.seenBoxes().first().contains(QStringLiteral("\"Ren;amed\" (строка 1 таблицы)")),
+             qPrintable(script.seenBoxes().first()));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestConfigFiles::exportAutosaveStoresNothing_data()

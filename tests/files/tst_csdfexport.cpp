@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cerrno>
@@ -124,7 +125,8 @@ private slots:
     void interactiveFinalName();
     void interactiveFailedWriteIsReported_data();
     void interactiveFailedWriteIsReported();
-    void interactiveCancelEndsFileProperly();
+    void interactiveCancelKeepsTheTarget_data();
+    void interactiveCancelKeepsTheTarget();
 };
 
 void TestCsdfExport::writesTheExampleFile()
@@ -515,27 +517,44 @@ void TestCsdfExport::interactiveFailedWriteIsReported()
              QStringList{QStringLiteral("out.csd")});
 }
 
-void TestCsdfExport::interactiveCancelEndsFileProperly()
+void TestCsdfExport::interactiveCancelKeepsTheTarget_data()
 {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("over an old file") << true;
+    QTest::newRow("none before") << false;
+}
+
+// Cancel in the progress dialog leaves the target as it was (the old file byte for
+// byte, or none) and no temporary file, and says that the save was cancelled.
+void TestCsdfExport::interactiveCancelKeepsTheTarget()
+{
+    QFETCH(bool, existing);
     TestWorkDir dir;
     QVector<double> samples(20000);
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = i;
     OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    const QByteArray old("#H\nold contents\n#;\n");
+    if (existing)
+        dir.write("cut.csd", old);
     FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
     FileOperations::setProgressDelay(0);
     DialogScript script;
-    script.fileDialog(dir.filePath("cut"));
+    QString proposed;
+    script.add(typeName(dir.filePath("cut.csd"), &proposed));
     CancelOnShow cancel;
     files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
     FileOperations::setProgressDelay(2000);
+    QCOMPARE(script.pending(), 0);
     QVERIFY(cancel.cancelled);
     QVERIFY(!files.cancelRequested);
-    const CsdfFile f = parseCsdf(TestWorkDir::read(dir.filePath("cut.csd")));
-    QVERIFY2(f.fault.isEmpty(), qPrintable(f.fault));
-    QVERIFY(f.endedProperly);
-    QVERIFY2(f.records.size() > 0 && f.records.size() < samples.size(), qPrintable(QString::number(f.records.size())));
-    QCOMPARE(f.records.last().values.value(0), double(f.records.size() - 1));
+    if (existing)
+        QCOMPARE(TestWorkDir::read(dir.filePath("cut.csd")), old);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("cut*")}, QDir::Files | QDir::Hidden),
+             existing ? QStringList{QStringLiteral("cut.csd")} : QStringList());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status[0][0].toString(), QStringLiteral("Сохранение отменено: ") + dir.filePath("cut.csd"));
 }
 
 VORANTIX_TEST_MAIN(TestCsdfExport)

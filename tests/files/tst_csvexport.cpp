@@ -88,7 +88,9 @@ private slots:
     void proposedNames();
     void numberTexts_data();
     void numberTexts();
-    void cancelShortensOnlyTheFirstFile();
+    void cancelKeepsTheTarget_data();
+    void cancelKeepsTheTarget();
+    void earlierPressDoesNotCancel();
     void emptyListWarns();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
@@ -210,32 +212,87 @@ void TestCsvExport::numberTexts()
     QCOMPARE(lines(dir.filePath("n_calc.csv")).value(1), QByteArray("0;0;= ") + cell + " / 1^0 * 1");
 }
 
-void TestCsvExport::cancelShortensOnlyTheFirstFile()
+void TestCsvExport::cancelKeepsTheTarget_data()
 {
+    QTest::addColumn<bool>("calcCancelled");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("raw file over old files") << false << true;
+    QTest::newRow("calc file over old files") << true << true;
+    QTest::newRow("raw file, none before") << false << false;
+    QTest::newRow("calc file, none before") << true << false;
+}
+
+// Cancel in a file's progress dialog leaves that file as it was (the old one byte
+// for byte, or none), keeps no temporary file, stores and announces nothing of it
+// but the cancel; the other file is written whole.
+void TestCsvExport::cancelKeepsTheTarget()
+{
+    QFETCH(bool, calcCancelled);
+    QFETCH(bool, existing);
     TestWorkDir dir;
     QVector<double> samples(20000);
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = i;
     OwnedList<LogParam> list{ParamFactory::make(QStringLiteral("A"), samples)};
+    const QString raw = dir.filePath("c.csv");
+    const QString calc = dir.filePath("c_calc.csv");
+    const QByteArray oldRaw("0;0;1\n");
+    const QByteArray oldCalc("0;0;= 1 / 1^0 * 1\n");
+    if (existing) {
+        dir.write("c.csv", oldRaw);
+        dir.write("c_calc.csv", oldCalc);
+    }
+    Settings::instance()->setValue(Settings::LastFile, QStringLiteral("before"));
     FileOperations files;
     QSignalSpy status(&files, &FileOperations::newStatus);
     FileOperations::setProgressDelay(0);
     DialogScript script;
     script.add(answerSaveDialog(true, true));
-    CancelOnShow cancel;
-    files.save(dir.filePath("c.csv"), list);
+    if (existing)
+        script.messageBox(QMessageBox::Yes); // replacing c_calc.csv
+    const QString cancelled = calcCancelled ? calc : raw;
+    const QString written = calcCancelled ? raw : calc;
+    CancelOnShow cancel(cancelled + QLatin1Char('"'));
+    files.save(raw, list);
     FileOperations::setProgressDelay(2000);
     QVERIFY(cancel.cancelled);
-
-    const QList<QByteArray> raw = lines(dir.filePath("c.csv"));
-    QVERIFY2(raw.size() > 1 && raw.size() < samples.size() + 1, qPrintable(QString::number(raw.size())));
-    const int lastRow = raw.size() - 2;
-    QCOMPARE(raw.last(), QByteArray::number(lastRow) + ';' + QByteArray::number(lastRow) + ';'
-                             + QByteArray::number(lastRow));
-    QCOMPARE(lines(dir.filePath("c_calc.csv")).size(), samples.size() + 1);
-    QCOMPARE(status.size(), 2);
-    QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("c.csv"));
     QVERIFY(!files.cancelRequested);
+
+    if (existing)
+        QCOMPARE(TestWorkDir::read(cancelled), calcCancelled ? oldCalc : oldRaw);
+    else
+        QVERIFY(!QFile::exists(cancelled));
+    QCOMPARE(lines(written).size(), samples.size() + 1);
+    QStringList present{QStringLiteral("c.csv"), QStringLiteral("c_calc.csv")};
+    if (!existing)
+        present.removeOne(QFileInfo(cancelled).fileName());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("c*")}, QDir::Files | QDir::Hidden), present);
+    QStringList announced;
+    for (const QList<QVariant> &s : status)
+        announced << s.at(0).toString();
+    const QString savedText = QStringLiteral("Файл сохранен: ") + written;
+    const QString cancelText = QStringLiteral("Сохранение отменено: ") + cancelled;
+    QCOMPARE(announced, calcCancelled ? (QStringList{savedText, cancelText}) : (QStringList{cancelText, savedText}));
+    QCOMPARE(status.last().at(1).toInt(), 5000);
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), written);
+}
+
+// A press that reached the cancel flag after an earlier loop had ended (on its last
+// row) does not cancel the next save.
+void TestCsvExport::earlierPressDoesNotCancel()
+{
+    TestWorkDir dir;
+    OwnedList<LogParam> list = example();
+    FileOperations files;
+    files.cancelRequested = true;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    DialogScript script;
+    script.add(answerSaveDialog(true, true));
+    files.save(dir.filePath("late.csv"), list);
+    QCOMPARE(lines(dir.filePath("late.csv")).size(), 3);
+    QCOMPARE(lines(dir.filePath("late_calc.csv")).size(), 3);
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status[0][0].toString(), QStringLiteral("Файл сохранен: ") + dir.filePath("late.csv"));
 }
 
 void TestCsvExport::emptyListWarns()

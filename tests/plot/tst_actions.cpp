@@ -73,6 +73,64 @@ DialogScript::Answer rawFileOnly(QString *proposed)
     };
 }
 
+// What the plot and the table show: per present layer its graphs and its legend;
+// per row the graph's layer (-1 when taken out), visibility, value axis, drawing
+// layer, selection and pen, the model's view fields and the table row's hiding.
+QStringList plotPicture(PlotWindow &pw)
+{
+    QStringList picture;
+    QCustomPlot *plot = pw.plot();
+    for (int i = 0; i < plot->axisRectCount(); ++i) {
+        QCPAxisRect *layer = plot->axisRect(i);
+        QStringList graphs;
+        for (QCPGraph *g : layer->graphs())
+            graphs << g->name() + (g->visible() ? QString() : QStringLiteral(" (hidden)"));
+        QStringList legend;
+        QCPLegend *l = PlotWindow::legendOf(layer);
+        for (int k = 0; k < l->itemCount(); ++k) {
+            if (auto *item = qobject_cast<QCPPlottableLegendItem *>(l->item(k)))
+                legend << item->plottable()->name();
+        }
+        picture << QStringLiteral("layer %1: graphs %2; legend %3").arg(i).arg(graphs.join(QLatin1Char(',')),
+                                                                              legend.join(QLatin1Char(',')));
+    }
+    for (int r = 0; r < plot->graphCount(); ++r) {
+        QCPGraph *g = plot->graph(r);
+        QCPAxisRect *layer = g->keyAxis()->axisRect();
+        const LogParam *p = pw.param(r);
+        picture << QStringLiteral("%1: layer %2, %3, %4 axis, on %5, %6, pen %7 %8; row %9 %10 %11 %12, %13")
+                       .arg(g->name())
+                       .arg(plot->axisRects().indexOf(layer))
+                       .arg(g->visible() ? "shown" : "hidden")
+                       .arg(g->valueAxis() == layer->axis(QCPAxis::atRight) ? "right" : "left")
+                       .arg(g->layer()->name())
+                       .arg(g->selected() ? "selected" : "not selected")
+                       .arg(g->pen().color().name())
+                       .arg(g->pen().widthF())
+                       .arg(p->enabled)
+                       .arg(p->altAxis)
+                       .arg(p->layer)
+                       .arg(pw.child<QTableView>("tableView")->isRowHidden(r) ? "hidden" : "listed")
+                       .arg(pw.lowestCarriesTimeLabels() ? "time labels below" : "time labels misplaced");
+    }
+    return picture;
+}
+
+void selectTableRows(PlotWindow &pw, const QVector<int> &rows)
+{
+    QItemSelectionModel *selection = pw.child<QTableView>("tableView")->selectionModel();
+    selection->clearSelection();
+    for (int r : rows)
+        selection->select(pw.model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void switchRows(PlotWindow &pw, const QVector<int> &rows, int column, bool on)
+{
+    // As a click on the check box does it (ItemDelegate: setData with the check state).
+    for (int r : rows)
+        pw.model()->setData(pw.model()->index(r, column), on, Qt::CheckStateRole);
+}
+
 QStringList filesIn(const QString &folder)
 {
     QStringList found;
@@ -114,6 +172,8 @@ private slots:
     void importViewPlacesLayers();
     void importViewKeepsTimeRange();
     void importViewAlternateAxis();
+    void importViewDrawsWhatTheTableSays_data();
+    void importViewDrawsWhatTheTableSays();
     void refusedViewKeepsLayers();
     void configImportKeepsTheLayers();
 
@@ -550,6 +610,74 @@ void TestActions::importViewAlternateAxis()
     QCOMPARE(pw.plot()->graph(1)->valueAxis(), second->axis(QCPAxis::atRight));
     QCOMPARE(pw.plot()->graph(2)->valueAxis(), second->axis(QCPAxis::atLeft));
     QVERIFY(pw.param(1)->altAxis);
+}
+
+void TestActions::importViewDrawsWhatTheTableSays_data()
+{
+    QTest::addColumn<QVector<int>>("offBefore");
+    QTest::addColumn<QVector<int>>("selected");
+    QTest::addColumn<QByteArray>("view");
+    // The same changes by hand: rows switched on, off, onto the alternate axis, and
+    // the selected rows moved to a layer (none when -1).
+    QTest::addColumn<QVector<int>>("on");
+    QTest::addColumn<QVector<int>>("off");
+    QTest::addColumn<QVector<int>>("alternate");
+    QTest::addColumn<int>("moveTo");
+    QTest::newRow("one hidden, two moved to a new layer")
+        << QVector<int>{} << QVector<int>{1, 2} << QByteArray("true;false;0\nfalse;false;1\ntrue;false;1\n")
+        << QVector<int>{} << QVector<int>{1} << QVector<int>{} << 1;
+    QTest::newRow("a hidden graph alone on a new layer")
+        << QVector<int>{} << QVector<int>{1} << QByteArray("true;false;0\nfalse;false;1\ntrue;false;0\n")
+        << QVector<int>{} << QVector<int>{1} << QVector<int>{} << 1;
+    QTest::newRow("hidden on the alternate axis, negative layer")
+        << QVector<int>{} << QVector<int>{1} << QByteArray("true;false;0\nfalse;true;-5\ntrue;false;1\n")
+        << QVector<int>{} << QVector<int>{1} << QVector<int>{1} << -1;
+    QTest::newRow("a hidden graph switched on, another off")
+        << QVector<int>{0} << QVector<int>{1, 2} << QByteArray("true;false;0\ntrue;false;1\nfalse;false;1\n")
+        << QVector<int>{0} << QVector<int>{2} << QVector<int>{} << 1;
+}
+
+// After a view import the plot shows what the table says (visibility, layers,
+// alternate axes, highlighting, legends), as after the same changes by hand.
+void TestActions::importViewDrawsWhatTheTableSays()
+{
+    QFETCH(QVector<int>, offBefore);
+    QFETCH(QVector<int>, selected);
+    QFETCH(QByteArray, view);
+    QFETCH(QVector<int>, on);
+    QFETCH(QVector<int>, off);
+    QFETCH(QVector<int>, alternate);
+    QFETCH(int, moveTo);
+    PlotWindow byHand;
+    for (PlotWindow *pw : {window.get(), &byHand}) {
+        loadThree(*pw);
+        pw->w().hideInactiveAction->setChecked(true);
+        switchRows(*pw, offBefore, DataModel::ColEnabled, false);
+        selectTableRows(*pw, selected);
+    }
+
+    const QString file = QDir::currentPath() + QStringLiteral("/view.csv");
+    QVERIFY(ConfigFile::writeAtomically(file, CodePage::encode(ConfigFile::layoutHeader()) + "\n" + view, nullptr));
+    importFile(*window, "actionImport_layout", file);
+
+    switchRows(byHand, on, DataModel::ColEnabled, true);
+    switchRows(byHand, off, DataModel::ColEnabled, false);
+    switchRows(byHand, alternate, DataModel::ColAltAxis, true);
+    if (moveTo >= 0) {
+        DialogScript script;
+        script.input(QString::number(moveTo));
+        byHand.call("moveGraphs");
+        QCOMPARE(script.pending(), 0);
+    }
+    QCoreApplication::processEvents();
+
+    const QStringList imported = plotPicture(*window);
+    QCOMPARE(imported, plotPicture(byHand));
+    // What the table says: no switched-off graph is drawn or listed.
+    for (int r = 0; r < 3; ++r) {
+        if (!window->param(r)->enabled)
+            QVERIFY2(!window->plot()->graph(r)->visible(), qPrintable(imported.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestActions::refusedViewKeepsLayers()

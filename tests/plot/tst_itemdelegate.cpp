@@ -21,6 +21,8 @@
 #include <QStyleFactory>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QTableView>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
@@ -62,6 +64,8 @@ private slots:
     void editorPerColumn();
     void nameEditorOffersDictionaryWords();
     void renameAndDataTypeWriteTheModel();
+    void nameEditorRefusesWhatTheConfigCannotHold_data();
+    void nameEditorRefusesWhatTheConfigCannotHold();
     void invalidColourTextKeepsOldColour();
     void checkColumnsEvents_data();
     void checkColumnsEvents();
@@ -231,6 +235,61 @@ void TestItemDelegate::renameAndDataTypeWriteTheModel()
     layerSpin->setValue(5);
     delegate->setModelData(layerSpin, model.get(), layer);
     QCOMPARE(model->getLogData().at(0)->layer, 3);
+}
+
+void TestItemDelegate::nameEditorRefusesWhatTheConfigCannotHold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("semicolon") << QStringLiteral("Ren;amed") << QStringLiteral("Ren;amed");
+    QTest::newRow("line feed") << QStringLiteral("Ren\named") << QStringLiteral("Ren\u21B5amed");
+    QTest::newRow("carriage return") << QStringLiteral("Ren\ramed") << QStringLiteral("Ren\u21B5amed");
+    QTest::newRow("blank and comma are fine") << QStringLiteral("Ren amed, B") << QString();
+}
+
+// Typed into the table's editor and confirmed with Enter, as the user does: a name
+// the config file cannot hold is not stored, and one box says why once the editor
+// has closed.
+void TestItemDelegate::nameEditorRefusesWhatTheConfigCannotHold()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QTableView view;
+    view.setModel(model.get());
+    view.setItemDelegate(delegate.get());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex index = model->index(1, DataModel::ColName);
+    view.setCurrentIndex(index);
+    view.edit(index);
+    auto *combo = qobject_cast<QComboBox *>(view.indexWidget(index));
+    QVERIFY(combo);
+    combo->setEditText(typed);
+    QCOMPARE(combo->currentText(), typed);
+    QSignalSpy changed(model.get(), &DataModel::dataChanged);
+    DialogScript script;
+    // A second box, should one come, is answered too and counted.
+    script.messageBox().messageBox();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    // The view commits and closes the editor at the next pass of the event loop.
+    QTRY_VERIFY(!view.indexWidget(index));
+
+    if (shown.isEmpty()) {
+        QCOMPARE(model->paramNameAt(1), typed);
+        QCOMPARE(changed.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(script.seenBoxes(), QStringList());
+        return;
+    }
+    QTRY_COMPARE(script.pending(), 1);
+    QTest::qWait(50);
+    QCOMPARE(script.seenBoxes(),
+             QStringList{QStringLiteral("Недопустимое название|Название \"%1\" не принято: в названии не может быть "
+                                        "\";\" или перевода строки, в файле настроек они разделяют поля и строки.\n"
+                                        "Название параметра осталось прежним.")
+                             .arg(shown)});
+    QCOMPARE(model->paramNameAt(1), QStringLiteral("P2"));
+    QCOMPARE(changed.size(), 0);
 }
 
 void TestItemDelegate::invalidColourTextKeepsOldColour()
