@@ -288,8 +288,12 @@ void TestUpdateRoad::hostileBodiesEndPromptlyInBoundedMemory()
                          : path == UpdatePaths::signature ? FetchLimit::signature
                                                           : downloadLimit;
     QVERIFY2(sent < limit + socketSlack(), qPrintable(QString::number(sent)));
-    if (peak.resettable && residentSizeMeaningful)
-        QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
+    if (!residentSizeMeaningful)
+        return;
+    if (!peak.resettable || peak.start < 0 || statusBytes("VmHWM:") < 0)
+        QSKIP("/proc/self/clear_refs or /proc/self/status cannot be used here: the memory the fetch took is not "
+              "measured");
+    QVERIFY2(growth < memoryBound, qPrintable(QString::number(growth)));
 }
 
 void TestUpdateRoad::stalledDownloadFailsAfterTheStallTimeOut()
