@@ -111,10 +111,11 @@ public:
     // A Tektronix TDS/TBS 6-column capture, known by its head: the bytes of the file's
     // first lines (past a byte-order mark), each ended by LF with a CR before it
     // dropped, as the reader splits them. Its first line that is not blank has the
-    // shape of the head's first line (five cells, or six with nothing in the sixth;
-    // "Record Length" and a number in A and B, in any letter case, quoted or not, with
-    // or without the blank; time and value in D and E), or one of its lines is a row
-    // of points of that shape (A to C empty), or its first two lines are labelled
+    // shape of the head's first line (five cells or more; "Record Length" and a number
+    // in A and B, in any letter case, quoted or not, with or without the blank; time
+    // and value in D and E), or one of its lines is a row of points (five cells, or
+    // six with nothing in the sixth; A to C empty, time and value in D and E), or its
+    // first two lines are labelled
     // "Record Length" and "Sample Interval" in A. A line past tdsLineLimit bytes is none.
     static bool isTdsCapture(const char *begin, const char *end);
     static constexpr int tdsLineLimit = 4096;

@@ -163,8 +163,8 @@ bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
     const char *cells[6];
     const char *cellEnds[6];
     const int count = tdsCells(begin, end, cells, cellEnds);
-    const bool shaped = hasTdsCellCount(count, cells, cellEnds) && isNumberCell(cells[3], cellEnds[3])
-                        && isNumberCell(cells[4], cellEnds[4]);
+    const bool timeAndValue =
+        count >= 5 && isNumberCell(cells[3], cellEnds[3]) && isNumberCell(cells[4], cellEnds[4]);
     const bool firstText = !seenText && !isBlankCell(begin, end);
     if (firstText)
         seenText = true;
@@ -175,14 +175,16 @@ bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
         recordLengthFirst = label.trimmed() == QLatin1String("Record Length");
     else if (line == 1 && recordLengthFirst && label.trimmed() == QLatin1String("Sample Interval"))
         return true;
-    if (!shaped)
+    if (!timeAndValue)
         return false;
-    // The head's first line: "Record Length" and the number of points.
+    // The head's first line: "Record Length" and the number of points. With more cells
+    // than six (a CR alone among LF line ends joins it to the next) it still opens a
+    // capture, one that its rules then refuse.
     if (firstText && isRecordLengthLabel(cells[0], cellEnds[0]) && isNumberCell(cells[1], cellEnds[1]))
         return true;
     // A row of points alone: nothing in A to C.
-    return isBlankCell(cells[0], cellEnds[0]) && isBlankCell(cells[1], cellEnds[1])
-           && isBlankCell(cells[2], cellEnds[2]);
+    return hasTdsCellCount(count, cells, cellEnds) && isBlankCell(cells[0], cellEnds[0])
+           && isBlankCell(cells[1], cellEnds[1]) && isBlankCell(cells[2], cellEnds[2]);
 }
 
 bool TextLogReader::TdsHeadScan::addLongLine()

@@ -379,6 +379,9 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("a row of points with a value that is no number")
         << QByteArray(",,,0.01,x,\r\n,,,0.02,y,\r\n") << "csv" << 0 << 2;
     QTest::newRow("a row with a seventh cell") << QByteArray(",,,0.01,0.5,,\r\n") << "csv" << 0 << 2;
+    // Its rules then refuse it at its first line.
+    QTest::newRow("head line joined to the next by a CR alone")
+        << QByteArray("Record Length,2.0e+01,, -0.05, -0.12,\r,,, -0.03, -0.08,\n") << "csv" << 2 << 8;
     QTest::newRow("head line past the second line") << QByteArray("TIME,CH1\r\n") + tds << "csv" << 0 << 2;
     QTest::newRow("TDS with its first line cut")
         << QByteArray("Record Length,2.5e+03\r\nSample Interval,2.0e-02,, -0.03, -0.08,\r\n") << "csv" << 0 << 8;
