@@ -148,10 +148,26 @@ bool isRecordLengthLabel(const char *begin, const char *end)
 // read as any cell of a log is.
 bool isTdsRow(const char *begin, const char *end)
 {
+    // Every line of a capture goes through here: one pass, nothing but the checks.
     const char *cells[6];
     const char *cellEnds[6];
-    const int count = tdsCells(begin, end, cells, cellEnds);
-    return hasTdsCellCount(count, cells, cellEnds) && isNumberCell(cells[3], cellEnds[3]);
+    int count = 0;
+    for (const char *p = begin;; ++p) {
+        const char *comma = TextLogRow::findByte(p, end, ',');
+        if (count == 6)
+            return false;
+        cells[count] = p;
+        cellEnds[count] = comma;
+        ++count;
+        if (comma == end)
+            break;
+        p = comma;
+    }
+    if (count < 5 || (count == 6 && !isBlankCell(cells[5], cellEnds[5])))
+        return false;
+    bool time = false;
+    NumberParse::toDouble(cells[3], static_cast<int>(cellEnds[3] - cells[3]), &time);
+    return time;
 }
 
 } // namespace
