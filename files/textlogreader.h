@@ -115,8 +115,8 @@ public:
     // in A and B, in any letter case, quoted or not, with or without the blank; time
     // and value in D and E), or one of its lines is a row of points (five cells, or
     // six with nothing in the sixth; A to C empty, time and value in D and E), or its
-    // first two lines are labelled
-    // "Record Length" and "Sample Interval" in A. A line past tdsLineLimit bytes is none.
+    // first two lines are labelled "Record Length" and "Sample Interval" in A. The
+    // first line past tdsLineLimit bytes ends the judgement: no capture has one.
     static bool isTdsCapture(const char *begin, const char *end);
     static constexpr int tdsLineLimit = 4096;
     // The oscilloscope layout the head of the open device shows, read from its start
@@ -240,9 +240,11 @@ private:
     {
     public:
         bool addLine(const char *begin, const char *end);
-        bool addLongLine();
+        // A line past tdsLineLimit was given: no capture, whatever follows.
+        bool stopped() const { return done; }
 
     private:
+        bool done = false;
         bool seenText = false;
         bool recordLengthFirst = false;
         int lines = 0;

@@ -174,8 +174,10 @@ bool isTdsRow(const char *begin, const char *end)
 
 bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
 {
-    if (end - begin > tdsLineLimit)
-        return addLongLine();
+    if (end - begin > tdsLineLimit) {
+        done = true;
+        return false;
+    }
     const char *cells[6];
     const char *cellEnds[6];
     const int count = tdsCells(begin, end, cells, cellEnds);
@@ -203,41 +205,32 @@ bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
            && isBlankCell(cells[1], cellEnds[1]) && isBlankCell(cells[2], cellEnds[2]);
 }
 
-bool TextLogReader::TdsHeadScan::addLongLine()
-{
-    ++lines;
-    seenText = true;
-    return false;
-}
 
 // Whether the head's lines make a TDS capture, read from the device in small blocks
 // and judged line by line as isTdsCapture judges the reader's head: the same lines,
 // ended at LF (a CR before it dropped), at most headLines of them, those that end
-// within the head's byte bound, the last one at the end of the file. A line past
-// tdsLineLimit is none of the capture's, so only its length is kept.
+// within the head's byte bound, the last one at the end of the file. The first line
+// past tdsLineLimit ends the judgement, so a wide log is not read past it.
 bool TextLogReader::headIsTdsCapture(QIODevice &device, int headLimit)
 {
     TdsHeadScan scan;
     std::vector<char> block(16 << 10);
     QByteArray line;
-    bool longLine = false;
     qint64 position = 0;
     bool start = true;
     int lines = 0;
     const auto judge = [&] {
         ++lines;
-        const bool capture = longLine ? scan.addLongLine()
-                                      : scan.addLine(line.constData(), line.constData() + line.size()
-                                                                           - (line.endsWith('\r') ? 1 : 0));
+        const bool capture =
+            scan.addLine(line.constData(), line.constData() + line.size() - (line.endsWith('\r') ? 1 : 0));
         line.clear();
-        longLine = false;
         return capture;
     };
     for (;;) {
         const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
         // The end of the file ends its last line; a failed read is met again by the reader.
         if (n <= 0)
-            return n == 0 && (longLine || !line.isEmpty()) && judge();
+            return n == 0 && !line.isEmpty() && judge();
         const char *p = block.data();
         const char *const end = p + n;
         if (start) {
@@ -247,12 +240,10 @@ bool TextLogReader::headIsTdsCapture(QIODevice &device, int headLimit)
         }
         while (p < end) {
             const char *nl = TextLogRow::findByte(p, end, '\n');
-            if (!longLine) {
-                if (line.size() + (nl - p) > tdsLineLimit + 1)
-                    longLine = true;
-                else
-                    line.append(p, static_cast<int>(nl - p));
-            }
+            // Longer than the limit even without a CR before its LF.
+            if (line.size() + (nl - p) > tdsLineLimit + 1)
+                return false;
+            line.append(p, static_cast<int>(nl - p));
             if (nl == end)
                 break;
             // A line that ends past the byte bound is no part of the head.
@@ -260,7 +251,7 @@ bool TextLogReader::headIsTdsCapture(QIODevice &device, int headLimit)
                 return false;
             if (judge())
                 return true;
-            if (lines == headLines)
+            if (scan.stopped() || lines == headLines)
                 return false;
             p = nl + 1;
         }
@@ -279,6 +270,8 @@ bool TextLogReader::isTdsCapture(const char *begin, const char *end)
         const char *lineEnd = nl > p && nl[-1] == '\r' ? nl - 1 : nl;
         if (scan.addLine(p, lineEnd))
             return true;
+        if (scan.stopped())
+            return false;
         if (nl == end)
             break;
         p = nl + 1;

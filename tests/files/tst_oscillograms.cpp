@@ -382,6 +382,9 @@ void TestOscillograms::readIndex_data()
     // Its rules then refuse it at its first line.
     QTest::newRow("head line joined to the next by a CR alone")
         << QByteArray("Record Length,2.0e+01,, -0.05, -0.12,\r,,, -0.03, -0.08,\n") << "csv" << 2 << 8;
+    // No capture has a line past 4 KiB: its first one ends the search.
+    QTest::newRow("a long line before rows of points")
+        << QByteArray(5000, 'x') + "\r\n,,,0.01,0.5,\r\n,,,0.02,0.6,\r\n" << "csv" << 0 << 2;
     QTest::newRow("head line past the second line") << QByteArray("TIME,CH1\r\n") + tds << "csv" << 0 << 2;
     QTest::newRow("TDS with its first line cut")
         << QByteArray("Record Length,2.5e+03\r\nSample Interval,2.0e-02,, -0.03, -0.08,\r\n") << "csv" << 0 << 8;
