@@ -298,6 +298,12 @@ TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device)
     const QByteArray title = text->peek(9);
     if (LecroyMerger::isExportTitle(title.constData(), title.constData() + title.size()))
         return TextLogOptions::ScopeLayout::LeCroy;
+    // A first line past tdsLineLimit (after a byte-order mark) makes no capture with
+    // either line ends: a wide log is looked at no further.
+    constexpr int window = 3 + tdsLineLimit + 2;
+    const QByteArray first = text->peek(window);
+    if (first.size() == window && !first.contains('\n') && !first.contains('\r'))
+        return TextLogOptions::ScopeLayout::None;
     bool capture = false;
     if (onlyCrLineEnds(*text)) {
         CrLineEnds lines(*text);
