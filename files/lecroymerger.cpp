@@ -120,7 +120,7 @@ struct Input
     qint64 line = 0;
 };
 
-enum class Row { Taken, End, Failed, NoNumbers };
+enum class Row { Taken, End, Failed, NoNumbers, CommaAmbiguous };
 
 // The next row of an input: its time and value, split at the row's separator.
 // Blank-form rows are split at every single blank, and a line without a separator
@@ -141,7 +141,11 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
         if (bytes)
             *bytes += line.size() + 2;
         const char separator = rowSeparator(raw.constData(), raw.constData() + raw.size());
-        if (separator == ' ' || (!separator && input.blankForm)) {
+        // In the blank form a blank anywhere, one at the row's end too, splits the row
+        // as that form always split it.
+        const bool blankRow = separator == ' '
+                              || (input.blankForm && separator != '\t' && (!separator || raw.contains(' ')));
+        if (blankRow) {
             splitLine(line, time, value);
             return Row::Taken;
         }
@@ -158,6 +162,16 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
         }
         if (!timeIsNumber || !valueIsNumber)
             return Row::NoNumbers;
+        // At commas, a further number may as well be the decimals of the value, or
+        // the value and the time both cut at their decimal commas: no one reading.
+        if (separator == ',') {
+            for (int i = 2; i < cells.size(); ++i) {
+                bool further = false;
+                NumberParse::toDouble(cells.at(i).toString(), &further);
+                if (further)
+                    return Row::CommaAmbiguous;
+            }
+        }
         if (time)
             *time = cells.at(0).toString();
         if (value)
@@ -170,6 +184,9 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
 
 char rowSeparator(const char *begin, const char *end)
 {
+    // A tab or blank at the end of a row separates nothing.
+    while (end > begin && (end[-1] == '\t' || end[-1] == ' '))
+        --end;
     for (const char separator : {'\t', ' ', ';', ','}) {
         if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
             return separator;
@@ -345,11 +362,15 @@ int merge(const QStringList &inputs, QString &outputPath, const Hooks &hooks)
             output.cancelWriting();
             return InputNotOpened;
         }
-        if (read == Row::NoNumbers) {
+        if (read == Row::NoNumbers || read == Row::CommaAmbiguous) {
             const Input &input = files[failing];
-            const QString text = QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).")
-                                     .arg(input.line)
-                                     .arg(QDir::toNativeSeparators(input.file->fileName()));
+            const QString text =
+                (read == Row::NoNumbers
+                     ? QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).")
+                     : QStringLiteral("В строке %1 файла \"%2\" через запятую записано больше двух чисел: время и "
+                                      "значение не отделить от их десятичных запятых."))
+                    .arg(input.line)
+                    .arg(QDir::toNativeSeparators(input.file->fileName()));
             qCDebug(lcFiles) << text;
             if (hooks.failure)
                 *hooks.failure = text;

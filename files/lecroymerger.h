@@ -19,7 +19,8 @@ namespace LecroyMerger {
 enum Code {
     Written = 0,          // the output was written and committed
     ExportWithoutColumnLine = 250, // an input opens as a LeCroy export but has no column line (nothing written)
-    RowWithoutNumbers = 251, // a tab-, ';'- or comma-form row holds no time and value (nothing written)
+    RowWithoutNumbers = 251, // a tab-, ';'- or comma-form row holds no time and value, or a comma-form
+                             // row more numbers than those two (nothing written)
     Cancelled = 252,      // cancelled: the partial output was discarded, nothing written
     InputNotOpened = 253, // an input cannot be opened or read (no output left behind)
     OutputNotCreated = 254, // the output cannot be created, written or committed
@@ -76,6 +77,7 @@ void splitLine(const QString &line, QString *time, QString *value);
 
 // The separator of one row of a channel file (its bytes, without the line end): a
 // tab when the row holds one, else a blank, else ';', else ','; 0 when it holds none.
+// Tabs and blanks at the row's end are passed over.
 // A decimal comma, often as frequent as the separator or more, never outweighs it.
 char rowSeparator(const char *begin, const char *end);
 
@@ -86,8 +88,9 @@ char rowSeparator(const char *begin, const char *end);
 // separator (rowSeparator): blank-form rows by splitLine, as ever, and in a
 // blank-form input (its first row with a separator has a blank) a line without one
 // is a row of an empty time and value; rows at a tab, ';' or ',' must each give a
-// time and a value that read as numbers (empty lines aside), else the merge ends as
-// RowWithoutNumbers. The output path is stored in outputPath before any file is
+// time and a value that read as numbers (empty lines aside), and a comma-form row no
+// number after them (its decimal commas cannot be told from its separators), else
+// the merge ends as RowWithoutNumbers. The output path is stored in outputPath before any file is
 // opened (so it is set for every code but NoInputs). Inputs are opened before the
 // output is created; the output goes through a QSaveFile, committed only when
 // complete, so no partial or empty output is left behind on any failure or cancel.

@@ -111,6 +111,23 @@ public:
 
     explicit TextLogReader(const TextLogOptions &options = TextLogOptions());
 
+    // A Tektronix TDS/TBS 6-column capture, known by its head: the bytes of the file's
+    // first lines (past a byte-order mark), each ended by LF with a CR before it
+    // dropped, as the reader splits them. Its first line that is not blank has the
+    // shape of the head's first line (five cells or more; "Record Length" and a number
+    // in A and B, in any letter case, quoted or not, with or without the blank; time
+    // and value in D and E), or one of its lines is a row of points (five cells, or
+    // six with nothing in the sixth; A to C empty, time and value in D and E), or its
+    // first two lines are labelled "Record Length" and "Sample Interval" in A. The
+    // first line past tdsLineLimit bytes ends the judgement: no capture has one.
+    static bool isTdsCapture(const char *begin, const char *end);
+    static constexpr int tdsLineLimit = 4096;
+    // The oscilloscope layout the head of the open device shows, read from its start
+    // with the lines split as read() splits them (CR-only line ends, a byte-order
+    // mark, UTF-16): a LeCroy export by its title line (see LecroyMerger), a TDS
+    // capture by isTdsCapture, else None. The device is left where the read stopped.
+    static TextLogOptions::ScopeLayout scopeOf(QIODevice &device);
+
     // Reads the open device from its start. `progress` (may be null) is polled once per
     // line. `pointCounter` numbers the rows that set the time keys when the axis is
     // generated. Parameters are named from the header and then take their settings from
@@ -220,6 +237,22 @@ private:
             return 0;
         }
     };
+
+    // The lines of a head judged one by one for isTdsCapture: true once they make one.
+    class TdsHeadScan
+    {
+    public:
+        bool addLine(const char *begin, const char *end);
+        // A line past tdsLineLimit was given: no capture, whatever follows.
+        bool stopped() const { return done; }
+
+    private:
+        bool done = false;
+        bool seenText = false;
+        bool recordLengthFirst = false;
+        int lines = 0;
+    };
+    static bool headIsTdsCapture(QIODevice &device, int headLimit);
 
     // A device whose only line ends are CR is read as if they were LF.
     Result readLines(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,

@@ -6,15 +6,18 @@
 #include "data/logcategories.h"
 #include "files/lecroymerger.h"
 #include "files/numberparse.h"
-#include "files/opendispatch.h"
 #include "files/progresspoll.h"
 #include "files/textlogreader_row.h"
+#include "platform/codepage.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QIODevice>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,6 +59,9 @@ bool onlyCrLineEnds(QIODevice &device)
 {
     if (device.isSequential())
         return false;
+    // An LF among the first bytes decides almost every file.
+    if (device.peek(16 << 10).contains('\n'))
+        return false;
     constexpr qint64 firstBlock = 1 << 20;
     const QByteArray first = device.peek(firstBlock);
     if (first.contains('\n') || !first.contains('\r'))
@@ -77,12 +83,72 @@ bool onlyCrLineEnds(QIODevice &device)
     return device.seek(0) && !lineFeed;
 }
 
-// A row of the TDS/TBS 6-column layout: a label and its value (A, B, C in the first
-// rows, empty further down), the time (D), the value (E) and, when a sixth cell
-// follows, nothing in it. The time must be a number; the value is read as any cell
-// of a log is.
+// The cells of a line of the TDS/TBS 6-column layout, split at its commas: at most
+// six (7 when there are more).
+int tdsCells(const char *begin, const char *end, const char *cells[6], const char *cellEnds[6])
+{
+    int count = 0;
+    for (const char *p = begin;; ++p) {
+        if (count == 6)
+            return 7;
+        const char *comma = TextLogRow::findByte(p, end, ',');
+        cells[count] = p;
+        cellEnds[count] = comma;
+        ++count;
+        if (comma == end)
+            return count;
+        p = comma;
+    }
+}
+
+// Blanks only: a CR that another CR before a line's CR LF leaves in it counts as one.
+bool isBlankCell(const char *begin, const char *end)
+{
+    for (const char *p = begin; p < end; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r')
+            return false;
+    }
+    return true;
+}
+
+bool isNumberCell(const char *begin, const char *end)
+{
+    bool ok = false;
+    NumberParse::toDouble(begin, static_cast<int>(end - begin), &ok);
+    return ok;
+}
+
+// Five cells, or six with nothing in the sixth; `count` as tdsCells gives it.
+bool hasTdsCellCount(int count, const char *const cells[6], const char *const cellEnds[6])
+{
+    return count == 5 || (count == 6 && isBlankCell(cells[5], cellEnds[5]));
+}
+
+// The first label of a TDS head as a user or a script leaves it: "Record Length" in
+// any letter case, quoted or not, with or without its blank.
+bool isRecordLengthLabel(const char *begin, const char *end)
+{
+    static const char label[] = "recordlength";
+    size_t matched = 0;
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '"' || c == '\'')
+            continue;
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (matched == sizeof label - 1 || lower != label[matched])
+            return false;
+        ++matched;
+    }
+    return matched == sizeof label - 1;
+}
+
+// A row of the TDS/TBS 6-column layout as its rules read it: a label and its value
+// (A, B, C in the first rows, empty further down), the time (D), the value (E) and,
+// when a sixth cell follows, nothing in it. The time must be a number; the value is
+// read as any cell of a log is.
 bool isTdsRow(const char *begin, const char *end)
 {
+    // Every line of a capture goes through here: one pass, nothing but the checks.
     const char *cells[6];
     const char *cellEnds[6];
     int count = 0;
@@ -97,20 +163,157 @@ bool isTdsRow(const char *begin, const char *end)
             break;
         p = comma;
     }
-    if (count < 5)
+    if (count < 5 || (count == 6 && !isBlankCell(cells[5], cellEnds[5])))
         return false;
-    if (count == 6) {
-        for (const char *p = cells[5]; p < cellEnds[5]; ++p) {
-            if (*p != ' ' && *p != '\t')
-                return false;
-        }
-    }
     bool time = false;
     NumberParse::toDouble(cells[3], static_cast<int>(cellEnds[3] - cells[3]), &time);
     return time;
 }
 
 } // namespace
+
+bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
+{
+    if (end - begin > tdsLineLimit) {
+        done = true;
+        return false;
+    }
+    const char *cells[6];
+    const char *cellEnds[6];
+    const int count = tdsCells(begin, end, cells, cellEnds);
+    const bool timeAndValue =
+        count >= 5 && isNumberCell(cells[3], cellEnds[3]) && isNumberCell(cells[4], cellEnds[4]);
+    const bool firstText = !seenText && !isBlankCell(begin, end);
+    if (firstText)
+        seenText = true;
+    // The labels of the head's first two lines as the instrument writes them.
+    const int line = lines++;
+    const QLatin1String label(begin, static_cast<int>(cellEnds[0] - begin));
+    if (line == 0)
+        recordLengthFirst = label.trimmed() == QLatin1String("Record Length");
+    else if (line == 1 && recordLengthFirst && label.trimmed() == QLatin1String("Sample Interval"))
+        return true;
+    if (!timeAndValue)
+        return false;
+    // The head's first line: "Record Length" and the number of points. With more cells
+    // than six (a CR alone among LF line ends joins it to the next) it still opens a
+    // capture, one that its rules then refuse.
+    if (firstText && isRecordLengthLabel(cells[0], cellEnds[0]) && isNumberCell(cells[1], cellEnds[1]))
+        return true;
+    // A row of points alone: nothing in A to C.
+    return hasTdsCellCount(count, cells, cellEnds) && isBlankCell(cells[0], cellEnds[0])
+           && isBlankCell(cells[1], cellEnds[1]) && isBlankCell(cells[2], cellEnds[2]);
+}
+
+
+// Whether the head's lines make a TDS capture, read from the device in small blocks
+// and judged line by line as isTdsCapture judges the reader's head: the same lines,
+// ended at LF (a CR before it dropped), at most headLines of them, those that end
+// within the head's byte bound, the last one at the end of the file. The first line
+// past tdsLineLimit ends the judgement, so a wide log is not read past it.
+bool TextLogReader::headIsTdsCapture(QIODevice &device, int headLimit)
+{
+    TdsHeadScan scan;
+    std::vector<char> block(16 << 10);
+    QByteArray line;
+    qint64 position = 0;
+    bool start = true;
+    int lines = 0;
+    const auto judge = [&] {
+        ++lines;
+        const bool capture =
+            scan.addLine(line.constData(), line.constData() + line.size() - (line.endsWith('\r') ? 1 : 0));
+        line.clear();
+        return capture;
+    };
+    for (;;) {
+        const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
+        // The end of the file ends its last line; a failed read is met again by the reader.
+        if (n <= 0)
+            return n == 0 && !line.isEmpty() && judge();
+        const char *p = block.data();
+        const char *const end = p + n;
+        if (start) {
+            start = false;
+            if (CodePage::bomLength(QByteArray::fromRawData(p, static_cast<int>(qMin<qint64>(n, 4)))) == 3)
+                p += qMin<qint64>(n, 3);
+        }
+        while (p < end) {
+            const char *nl = TextLogRow::findByte(p, end, '\n');
+            // Longer than the limit even without a CR before its LF.
+            if (line.size() + (nl - p) > tdsLineLimit + 1)
+                return false;
+            line.append(p, static_cast<int>(nl - p));
+            if (nl == end)
+                break;
+            // A line that ends past the byte bound is no part of the head.
+            if (position + (nl - block.data()) >= headLimit)
+                return false;
+            if (judge())
+                return true;
+            if (scan.stopped() || lines == headLines)
+                return false;
+            p = nl + 1;
+        }
+        position += n;
+        if (position >= headLimit)
+            return false;
+    }
+}
+
+bool TextLogReader::isTdsCapture(const char *begin, const char *end)
+{
+    TdsHeadScan scan;
+    int lines = 0;
+    for (const char *p = begin; p < end && lines < headLines; ++lines) {
+        const char *nl = TextLogRow::findByte(p, end, '\n');
+        const char *lineEnd = nl > p && nl[-1] == '\r' ? nl - 1 : nl;
+        if (scan.addLine(p, lineEnd))
+            return true;
+        if (scan.stopped())
+            return false;
+        if (nl == end)
+            break;
+        p = nl + 1;
+    }
+    return false;
+}
+
+TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device)
+{
+    const QByteArray start = device.peek(4);
+    const int bom = CodePage::bomLength(start);
+    std::unique_ptr<QBuffer> utf8;
+    QIODevice *text = &device;
+    if (bom == 2 || bom == 4) {
+        // The reader turns a UTF-16 or UTF-32 log into UTF-8 before it reads its head;
+        // the head is among its first bytes.
+        const QByteArray wide = device.read(qint64(4) << 20);
+        QTextCodec *codec = QTextCodec::codecForUtfText(start, nullptr);
+        utf8 = std::make_unique<QBuffer>();
+        utf8->setData(codec ? codec->toUnicode(wide).toUtf8() : QByteArray());
+        utf8->open(QIODevice::ReadOnly);
+        text = utf8.get();
+    }
+    const QByteArray title = text->peek(9);
+    if (LecroyMerger::isExportTitle(title.constData(), title.constData() + title.size()))
+        return TextLogOptions::ScopeLayout::LeCroy;
+    // A first line past tdsLineLimit (after a byte-order mark) makes no capture with
+    // either line ends: a wide log is looked at no further.
+    constexpr int window = 3 + tdsLineLimit + 2;
+    const QByteArray first = text->peek(window);
+    if (first.size() == window && !first.contains('\n') && !first.contains('\r'))
+        return TextLogOptions::ScopeLayout::None;
+    bool capture = false;
+    if (onlyCrLineEnds(*text)) {
+        CrLineEnds lines(*text);
+        lines.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        capture = headIsTdsCapture(lines, defaultHeadLimit);
+    } else {
+        capture = headIsTdsCapture(*text, defaultHeadLimit);
+    }
+    return capture ? TextLogOptions::ScopeLayout::Tek : TextLogOptions::ScopeLayout::None;
+}
 
 TextLogReader::Result TextLogReader::readLines(QIODevice &device, const QVector<ConfigEntry *> *config,
                                                ProgressPoll *progress, quint32 &pointCounter)
@@ -179,7 +382,7 @@ TextLogReader::Status TextLogReader::passLecroyHeader(QIODevice &device, Head &h
 bool TextLogReader::takeTekColumns(const Head &head, Layout &layout) const
 {
     if (options.scopeLayout != TextLogOptions::ScopeLayout::Tek
-        || !OpenDispatch::isTdsHead(head.lines.value(0), head.lines.value(1)))
+        || !isTdsCapture(pending.constData() + head.bom, pending.constData() + head.end))
         return false;
     // The channel's name is the value of the "Source" row; the rows' shape is
     // checkTdsRows' to check, over the whole file.

@@ -202,6 +202,8 @@ void TestOscillogramConversion::refusedCaptureIsAFailedFile_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("fileType");
+    for (int type : {0, 2, 7, 8})
+        QTest::addRow("TDS, its head line and garbage, type %d", type) << "tek_tds_head_then_garbage.csv" << type;
     for (int type : {0, 7, 8}) {
         QTest::addRow("TDS, a row without its value, type %d", type) << "tek_tds_row_without_value.csv" << type;
         QTest::addRow("TDS, its first line cut, type %d", type) << "tek_tds_first_line_cut.csv" << type;

@@ -268,6 +268,10 @@ void TestLecroyMerge::rowSeparator_data()
     QTest::newRow("tab before a blank") << QByteArray("0 1\t2") << '\t';
     QTest::newRow("';', decimal commas") << QByteArray("1,5E-6;0,25") << ';';
     QTest::newRow("comma") << QByteArray("0,25") << ',';
+    QTest::newRow("blank, a tab at the end") << QByteArray("1.0e-9 0.5\t") << ' ';
+    QTest::newRow("tab, a blank at the end") << QByteArray("0\t1.5 ") << '\t';
+    QTest::newRow("';', blanks and tabs at the end") << QByteArray("0;1 \t ") << ';';
+    QTest::newRow("blanks and tabs only") << QByteArray(" \t") << '\0';
     QTest::newRow("one cell") << QByteArray("5") << '\0';
     QTest::newRow("empty") << QByteArray() << '\0';
 }
@@ -339,6 +343,10 @@ void TestLecroyMerge::rowsMergeAsText_data()
         << QByteArray() << true;
     QTest::newRow("blank form, ';' and ',' inside its rows")
         << QByteArray("0 1;5\r\n1,0 2,5,0\r\n") << QByteArray("0 7;1\r\n1 8,2\r\n") << QByteArray() << true;
+    // The tab at the end separates nothing: the value keeps it, as the old split did.
+    QTest::newRow("blank form, a tab at each row's end")
+        << QByteArray("1.0e-9 0.5\t\r\n2.0e-9 0.25\t\r\n") << QByteArray("1.0e-9 7\t\r\n2.0e-9 8\t\r\n")
+        << QByteArray("TIME;C1;C2\r\n1.0e-9;0.5\t;7\t\r\n2.0e-9;0.25\t;8\t\r\n") << true;
     QTest::newRow("blank form, further input shorter, LF only, no last line end")
         << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n") << QByteArray() << true;
 }
@@ -445,15 +453,28 @@ void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput_data()
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<int>("failingInput");
     QTest::addColumn<int>("line");
+    // The message, its %1 the line and its %2 the file.
+    QTest::addColumn<QString>("text");
+    const QString noNumbers = QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).");
+    const QString ambiguous = QStringLiteral("В строке %1 файла \"%2\" через запятую записано больше двух чисел: "
+                                             "время и значение не отделить от их десятичных запятых.");
     const QByteArray tab("0\t7\r\n1\t8\r\n");
-    QTest::newRow("tab, no value") << QByteArray("0\t1.5\r\n1\t\r\n") << tab << 0 << 2;
-    QTest::newRow("tab, time no number") << QByteArray("t\t1.5\r\n1\t2.5\r\n") << tab << 0 << 1;
+    QTest::newRow("tab, no value") << QByteArray("0\t1.5\r\n1\t\r\n") << tab << 0 << 2 << noNumbers;
+    QTest::newRow("tab, time no number") << QByteArray("t\t1.5\r\n1\t2.5\r\n") << tab << 0 << 1 << noNumbers;
     QTest::newRow("comma, text in the second input")
-        << QByteArray("0,1.5\r\n1,2.5\r\n2,3.5\r\n") << QByteArray("0,7\r\n1,x\r\n2,9\r\n") << 1 << 2;
+        << QByteArray("0,1.5\r\n1,2.5\r\n2,3.5\r\n") << QByteArray("0,7\r\n1,x\r\n2,9\r\n") << 1 << 2 << noNumbers;
     // Lines count from the file's first, the export's block included.
     QTest::newRow("comma export, a row of one cell")
         << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_comma_no_value.dat")))
-        << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_comma.dat"))) << 0 << 7;
+        << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/lecroy_ascii_comma.dat"))) << 0 << 7
+        << noNumbers;
+    // At commas, decimal commas cannot be told from the separator.
+    QTest::newRow("comma, decimal commas") << QByteArray("1,5E-6,0,25\r\n2,5E-6,0,5\r\n")
+                                           << QByteArray("1,5E-6,7,1\r\n2,5E-6,7,2\r\n") << 0 << 1 << ambiguous;
+    QTest::newRow("comma, a decimal comma in the value only")
+        << QByteArray("0,1.5\r\n1,2,5\r\n") << QByteArray("0,7\r\n1,8\r\n") << 0 << 2 << ambiguous;
+    QTest::newRow("comma, decimal commas in the second input")
+        << QByteArray("0,1.5\r\n1,2.5\r\n") << QByteArray("0,7\r\n1,8,5\r\n") << 1 << 2 << ambiguous;
 }
 
 void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput()
@@ -462,6 +483,7 @@ void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput()
     QFETCH(QByteArray, second);
     QFETCH(int, failingInput);
     QFETCH(int, line);
+    QFETCH(QString, text);
     const QStringList inputs{work->write(QStringLiteral("scope/C1run.dat"), first),
                              work->write(QStringLiteral("scope/C2run.dat"), second)};
     const QString previous = work->write(QStringLiteral("scope/ALL_run.dat"), "previous\r\n");
@@ -470,9 +492,7 @@ void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput()
     QString failure;
     QCOMPARE(ops.mergeLecroy(inputs, out, &failure), int(LecroyMerger::RowWithoutNumbers));
     QCOMPARE(out, previous);
-    QCOMPARE(failure, QStringLiteral("В строке %1 файла \"%2\" нет двух чисел (времени и значения).")
-                          .arg(line)
-                          .arg(QDir::toNativeSeparators(inputs.at(failingInput))));
+    QCOMPARE(failure, text.arg(line).arg(QDir::toNativeSeparators(inputs.at(failingInput))));
     // The old output stands, and nothing half-written is left beside it.
     QCOMPARE(TestWorkDir::read(previous), QByteArray("previous\r\n"));
     QCOMPARE(QDir(work->filePath(QStringLiteral("scope"))).entryList(QDir::Files | QDir::Hidden),

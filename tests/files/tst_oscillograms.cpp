@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 
 
 namespace {
@@ -150,6 +151,8 @@ private slots:
     void capturesUnderEveryScopeEntry();
     void damagedCapturesReadByTheirRulesOrRefused_data();
     void damagedCapturesReadByTheirRulesOrRefused();
+    void editedCapturesReadByTheirRules_data();
+    void editedCapturesReadByTheirRules();
     void automaticEntryReadsOtherFilesAsBefore();
     void textFilesReadAsBefore();
 };
@@ -336,27 +339,53 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("TDS .dat, automatic") << tds << "dat" << 0 << 8;
     QTest::newRow("TDS, LeCroy entry") << tds << "csv" << 7 << 8;
     QTest::newRow("TDS after a byte-order mark") << QByteArray("\xef\xbb\xbf") + tds << "csv" << 0 << 8;
-    QTest::newRow("TDS, ',' entry keeps its rules") << tds << "csv" << 4 << 4;
-    QTest::newRow("TDS, CSV entry keeps its rules") << tds << "csv" << 2 << 2;
+    QTest::newRow("TDS, ',' entry") << tds << "csv" << 4 << 8;
+    QTest::newRow("TDS, CSV entry") << tds << "csv" << 2 << 8;
+    QTest::newRow("TDS, blank entry") << tds << "csv" << 5 << 8;
     QTest::newRow("TDS named .bin: a binary log") << tds << "bin" << 0 << 1;
     QTest::newRow("\"Record Length\" not the first cell")
         << QByteArray("Name,Record Length\r\n0,1\r\n") << "csv" << 0 << 2;
     QTest::newRow("LeCroy .csv, automatic") << lecroy << "csv" << 0 << 7;
     QTest::newRow("LeCroy .txt, automatic") << lecroy << "txt" << 0 << 7;
     QTest::newRow("LeCroy, Tek entry") << lecroy << "csv" << 8 << 7;
-    QTest::newRow("LeCroy, tab entry keeps its rules") << lecroy << "csv" << 6 << 6;
+    QTest::newRow("LeCroy, tab entry") << lecroy << "csv" << 6 << 7;
+    QTest::newRow("LeCroy, CSV entry") << lecroy << "csv" << 2 << 7;
+    QTest::newRow("LeCroy, ';' entry") << lecroy << "csv" << 3 << 7;
+    QTest::newRow("plain CSV, ';' entry") << plain << "csv" << 3 << 3;
+    QTest::newRow("unknown entry") << tds << "csv" << 9 << 9;
     QTest::newRow("LeCroy with CR line ends") << QByteArray(lecroy).replace("\r\n", "\r") << "csv" << 0 << 7;
     // The title alone makes an export: its rules then refuse it.
     QTest::newRow("LeCroy title without its column line")
         << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 7;
     QTest::newRow("LeCroy title alone, Tek entry") << QByteArray("LECROYWR640Zi,640,Waveform") << "csv" << 8 << 7;
-    // A TDS file is known by the labels of its first two lines, not by its first cell.
+    // A TDS file is known by the shape of its head's first line or of its rows, not by
+    // its first cell.
     QTest::newRow("\"Record Length\" plain log") << QByteArray("Record Length,Volt\r\n1,2\r\n2,3\r\n") << "csv" << 0
                                                 << 2;
+    QTest::newRow("\"Record Length\" and no number, five cells")
+        << QByteArray("Record Length,abc,, -0.05, -0.12,\r\n1,2,3,4,5\r\n") << "csv" << 2 << 2;
     QTest::newRow("\"Record Length\" plain log, Tek entry")
         << QByteArray("Record Length,Volt\r\n1,2\r\n2,3\r\n") << "csv" << 8 << 8;
     QTest::newRow("\"Record Length\" line alone") << QByteArray("Record Length,2.0e+01,, -0.05, -0.12,\r\n") << "csv"
-                                                 << 0 << 2;
+                                                 << 0 << 8;
+    QTest::newRow("head line, garbage after it")
+        << QByteArray("Record Length,2.5e+03,,  -0.05,   0.00000,\r\n\x01\x02\xff,#\r\n") << "csv" << 2 << 8;
+    QTest::newRow("TDS with CR CR LF line ends") << QByteArray(tds).replace("\r\n", "\r\r\n") << "csv" << 0 << 8;
+    QTest::newRow("TDS, labels quoted, lower case, no blank")
+        << QByteArray("\"recordlength\",2.0e+01,, -0.05, -0.12,\r\n") << "csv" << 7 << 8;
+    QTest::newRow("TDS, a blank line before its head") << QByteArray("\r\n") + tds << "csv" << 0 << 8;
+    QTest::newRow("rows of points alone") << QByteArray(",,,0.01,0.5,\r\n,,,0.02,0.6,\r\n") << "csv" << 0 << 8;
+    QTest::newRow("rows of points, no sixth cell") << QByteArray(",,,0.01,0.5\n,,,0.02,0.6\n") << "dat" << 0 << 8;
+    QTest::newRow("a row of points with a value that is no number")
+        << QByteArray(",,,0.01,x,\r\n,,,0.02,y,\r\n") << "csv" << 0 << 2;
+    QTest::newRow("a row with a seventh cell") << QByteArray(",,,0.01,0.5,,\r\n") << "csv" << 0 << 2;
+    // Its rules then refuse it at its first line.
+    QTest::newRow("head line joined to the next by a CR alone")
+        << QByteArray("Record Length,2.0e+01,, -0.05, -0.12,\r,,, -0.03, -0.08,\n") << "csv" << 2 << 8;
+    // No capture has a line past 4 KiB: its first one ends the search.
+    QTest::newRow("a long line before rows of points")
+        << QByteArray(5000, 'x') + "\r\n,,,0.01,0.5,\r\n,,,0.02,0.6,\r\n" << "csv" << 0 << 2;
+    QTest::newRow("head line past the second line") << QByteArray("TIME,CH1\r\n") + tds << "csv" << 0 << 2;
     QTest::newRow("TDS with its first line cut")
         << QByteArray("Record Length,2.5e+03\r\nSample Interval,2.0e-02,, -0.03, -0.08,\r\n") << "csv" << 0 << 8;
     QTest::newRow("TDS with CR line ends") << QByteArray(tds).replace("\r\n", "\r") << "csv" << 0 << 8;
@@ -365,6 +394,13 @@ void TestOscillograms::readIndex_data()
         << 8;
     QTest::newRow("TDS labels in other lines") << QByteArray("Sample Interval,2.0e-02,, -0.03, -0.08,\r\n") + tds << "csv"
                                                << 0 << 2;
+    // A UTF-16 file is read as UTF-8, and its head judged so.
+    const auto utf16 = [](const QByteArray &bytes) {
+        const QString text = QString::fromLatin1(bytes);
+        return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    QTest::newRow("LeCroy in UTF-16, CSV entry") << utf16(lecroy) << "csv" << 2 << 7;
+    QTest::newRow("TDS in UTF-16, CSV entry") << utf16(tds) << "csv" << 2 << 8;
     QTest::newRow("column line without the title") << QByteArray("Time,Ampl\r\n0,1\r\n") << "csv" << 8 << 8;
     QTest::newRow("empty file") << QByteArray() << "csv" << 0 << 2;
 }
@@ -397,8 +433,7 @@ void TestOscillograms::capturesUnderEveryScopeEntry_data()
     QTest::newRow("LeCroy segments as .csv") << "lecroy_ascii_two_segments.dat" << 7 << "segments.csv";
 }
 
-// The automatic entry and both oscilloscope entries read a TDS file and a LeCroy export
-// as their own entry does; the CSV entries keep their rules.
+// Every text entry reads a TDS file and a LeCroy export as their own entry does.
 void TestOscillograms::capturesUnderEveryScopeEntry()
 {
     QFETCH(QString, fixture);
@@ -413,15 +448,13 @@ void TestOscillograms::capturesUnderEveryScopeEntry()
     QVERIFY(expected);
     QCOMPARE(expected->first()->keysInMsec, 0);
     const QByteArray wanted = describe(*expected);
-    for (int entry : {0, 7, 8}) {
+    for (int entry : {0, 2, 3, 4, 5, 6, 7, 8}) {
         FileOperations files;
         files.batchMode = true;
         const QVector<LogParam *> *list = files.open(copy, entry);
         QVERIFY2(list, qPrintable(QString::number(entry)));
         QCOMPARE(describe(*list), wanted);
     }
-    for (int entry : {2, 3, 4, 5, 6})
-        QCOMPARE(openedDigest(copy, entry), digest(copy, entry));
 }
 
 void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused_data()
@@ -447,7 +480,7 @@ void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused_data()
 }
 
 // A TDS file or a LeCroy export that its rules cannot read whole is refused under the
-// automatic entry and both oscilloscope entries, with a message naming the file (and
+// automatic entry and every text entry, with a message naming the file (and
 // the line); it never reads as a generic log of head numbers and keys of 0.
 void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused()
 {
@@ -459,7 +492,7 @@ void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused()
     const QString original = TestWorkDir::fixture(QStringLiteral("files/data/") + fixture);
     for (const QString &savedAs : {QStringLiteral("capture.csv"), QStringLiteral("capture.dat")}) {
         const QString path = work.write(savedAs, TestWorkDir::read(original));
-        for (int entry : {0, 7, 8}) {
+        for (int entry : {0, 2, 3, 4, 5, 6, 7, 8}) {
             const QString where = savedAs + QStringLiteral(", entry ") + QString::number(entry);
             QCOMPARE(OpenDispatch::readIndex(entry, path), index);
             FileOperations files;
@@ -489,6 +522,108 @@ void TestOscillograms::damagedCapturesReadByTheirRulesOrRefused()
                 QCOMPARE(int(result.status), int(TextLogReader::Status::NoColumnLine));
             }
         }
+    }
+}
+
+namespace {
+
+// The labels in column A of every line of a capture, changed by `change`.
+QByteArray relabelled(const QByteArray &capture, const std::function<QByteArray(const QByteArray &)> &change)
+{
+    QByteArray out;
+    for (const QByteArray &line : capture.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const int comma = line.indexOf(',');
+        const QByteArray label = line.left(comma);
+        out += (label.isEmpty() ? label : change(label)) + line.mid(comma) + '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+void TestOscillograms::editedCapturesReadByTheirRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The first of the capture's points that the file holds.
+    QTest::addColumn<int>("firstPoint");
+    // The line a refused file is refused at; 0 when read.
+    QTest::addColumn<int>("line");
+    const QByteArray capture =
+        TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/tek_tds_6column.csv")));
+    const int secondLine = capture.indexOf('\n') + 1;
+    const int thirdLine = capture.indexOf('\n', secondLine) + 1;
+    const auto line2 = [&](const QByteArray &label) {
+        const QByteArray rest = capture.mid(secondLine, thirdLine - secondLine);
+        return capture.left(secondLine) + label + rest.mid(rest.indexOf(',')) + capture.mid(thirdLine);
+    };
+    QTest::newRow("first line dropped") << capture.mid(secondLine) << 1 << 0;
+    QTest::newRow("a blank line before the head") << QByteArray("\r\n") + capture << 0 << 0;
+    QTest::newRow("labels quoted")
+        << relabelled(capture, [](const QByteArray &l) { return '"' + l + '"'; }) << 0 << 0;
+    QTest::newRow("labels in lower case") << relabelled(capture, [](const QByteArray &l) { return l.toLower(); }) << 0
+                                          << 0;
+    QTest::newRow("labels in upper case") << relabelled(capture, [](const QByteArray &l) { return l.toUpper(); }) << 0
+                                          << 0;
+    QTest::newRow("blanks removed from the labels")
+        << relabelled(capture, [](const QByteArray &l) { return QByteArray(l).replace(' ', ""); }) << 0 << 0;
+    QTest::newRow("\"Sample Rate\" on line 2") << line2("Sample Rate") << 0 << 0;
+    QTest::newRow("no label on line 2") << line2("") << 0 << 0;
+    QTest::newRow("\"Sample Intervalx\" on line 2") << line2("Sample Intervalx") << 0 << 0;
+    QTest::newRow("CR CR LF line ends") << QByteArray(capture).replace("\r\n", "\r\r\n") << 0 << 0;
+    QTest::newRow("LF line ends") << QByteArray(capture).replace("\r\n", "\n") << 0 << 0;
+    // A CR alone ends no line where others end at LF: lines 1 and 2 are one.
+    QTest::newRow("CR and CR LF line ends")
+        << QByteArray(capture).replace(secondLine - 2, 2, "\r") << 0 << 1;
+    QTest::newRow("head line, garbage after it")
+        << TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/tek_tds_head_then_garbage.csv"))) << 0
+        << 2;
+}
+
+// Captures edited as users and scripts edit them read as the capture under every text
+// entry: CH1 in seconds at the capture's step, every row a point; one whose lines its
+// rules cannot read is refused naming the line. None reads as the head's numbers.
+void TestOscillograms::editedCapturesReadByTheirRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, firstPoint);
+    QFETCH(int, line);
+    const QVector<double> tds{-0.12, -0.08, -0.04, 0, 0.04, 0.08, 0.12, -0.12, -0.08, -0.04,
+                              0,     0.04,  0.08,  0.12, -0.12, -0.08, -0.04, 0, 0.04, 0.08};
+    TestWorkDir work;
+    for (const QString &savedAs : {QStringLiteral("capture.csv"), QStringLiteral("capture.dat")}) {
+        const QString path = work.write(savedAs, bytes);
+        for (int entry : {0, 2, 3, 4, 5, 6, 7, 8}) {
+            const QString where = savedAs + QStringLiteral(", entry ") + QString::number(entry);
+            QCOMPARE(OpenDispatch::readIndex(entry, path), 8);
+            FileOperations files;
+            files.batchMode = true;
+            const QVector<LogParam *> *list = files.open(path, entry);
+            if (line == 0) {
+                QVERIFY2(list, qPrintable(where));
+                QCOMPARE(names(*list), QStringList{"CH1"});
+                QCOMPARE(columns(*list), Columns{tds.mid(firstPoint)});
+                QCOMPARE(list->first()->keysInMsec, 0);
+                QCOMPARE(list->first()->keyOffset, -0.05 + 0.02 * firstPoint);
+                QCOMPARE(list->first()->keyStep, 0.02);
+            } else {
+                QVERIFY2(!list, qPrintable(where));
+            }
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        TextLogReader reader(filterOptions(8));
+        quint32 counter = 0;
+        const TextLogReader::Result result = reader.read(file, nullptr, nullptr, counter);
+        if (line == 0) {
+            QCOMPARE(int(result.status), int(TextLogReader::Status::Read));
+            continue;
+        }
+        QCOMPARE(int(result.status), int(TextLogReader::Status::NotTdsRow));
+        QCOMPARE(result.line, qint64(line));
+        const QString message = textLogMessage(result, path);
+        QVERIFY2(message.contains(QStringLiteral("строка %1 ").arg(line)), qPrintable(message));
     }
 }
 
