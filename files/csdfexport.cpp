@@ -34,10 +34,7 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
     const QString error = writeExport(
         target,
         [&](QSaveFile &file, ProgressPoll *progress) {
-            const CsdfWriter::Result result =
-                CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), progress);
-            return result.writeFailed ? ExportEnd::Failed
-                                      : result.cancelled ? ExportEnd::Cancelled : ExportEnd::Written;
+            return exportEnd(CsdfWriter::write(file, parameters, sourceName, QDateTime::currentDateTime(), progress));
         },
         true, &cancelled);
     if (!error.isEmpty())
@@ -58,7 +55,7 @@ QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const 
     const QString error = writeExport(
         path + suffix,
         [&](QSaveFile &file, ProgressPoll *) {
-            return CsdfWriter::write(file, parameters, name).writeFailed ? ExportEnd::Failed : ExportEnd::Written;
+            return exportEnd(CsdfWriter::write(file, parameters, name));
         },
         false);
     if (!error.isEmpty())

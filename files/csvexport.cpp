@@ -63,9 +63,7 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
         const QString error = writeExport(
             target,
             [&](QSaveFile &file, ProgressPoll *progress) {
-                const CsvWriter::Result result = CsvWriter::write(file, parameters, separator, formulas, progress);
-                return result.writeFailed ? ExportEnd::Failed
-                                          : result.cancelled ? ExportEnd::Cancelled : ExportEnd::Written;
+                return exportEnd(CsvWriter::write(file, parameters, separator, formulas, progress));
             },
             true, &cancelled);
         if (!error.isEmpty()) {

@@ -110,6 +110,12 @@ private:
     // Returns the empty text, or the device's error string; `cancelled`, when given,
     // tells whether the user stopped the write.
     enum class ExportEnd { Written, Cancelled, Failed };
+    // How a writer's run ended, from its result (the CSV and the CSDF writer alike).
+    template <typename WriterResult>
+    static ExportEnd exportEnd(const WriterResult &result)
+    {
+        return result.writeFailed ? ExportEnd::Failed : result.cancelled ? ExportEnd::Cancelled : ExportEnd::Written;
+    }
     using ExportWrite = std::function<ExportEnd(QSaveFile &file, ProgressPoll *progress)>;
     QString writeExport(const QString &target, const ExportWrite &write, bool withProgress,
                         bool *cancelled = nullptr);

@@ -75,9 +75,8 @@ TextLogReader::Result TextLogReader::read(QIODevice &device, const QVector<Confi
                 failed.deviceError = device.errorString();
                 return failed;
             }
-            QTextCodec *wide = QTextCodec::codecForUtfText(head, nullptr);
             QBuffer utf8;
-            utf8.setData(wide ? wide->toUnicode(wideBytes).toUtf8() : QByteArray());
+            utf8.setData(utf8FromWide(wideBytes, head));
             wideBytes.clear();
             utf8.open(QIODevice::ReadOnly);
             return readLines(utf8, config, progress, pointCounter);
@@ -90,6 +89,12 @@ TextLogReader::Result TextLogReader::read(QIODevice &device, const QVector<Confi
     Result outOfMemory;
     outOfMemory.status = Status::OutOfMemory;
     return outOfMemory;
+}
+
+QByteArray TextLogReader::utf8FromWide(const QByteArray &wideBytes, const QByteArray &head)
+{
+    QTextCodec *codec = QTextCodec::codecForUtfText(head, nullptr);
+    return codec ? codec->toUnicode(wideBytes).toUtf8() : QByteArray();
 }
 
 SampleBudget::Use TextLogReader::planUse() const

@@ -127,6 +127,9 @@ public:
     // mark, UTF-16): a LeCroy export by its title line (see LecroyMerger), a TDS
     // capture by isTdsCapture, else None. The device is left where the read stopped.
     static TextLogOptions::ScopeLayout scopeOf(QIODevice &device);
+    // The bytes of a UTF-16 or UTF-32 text as UTF-8, the codec taken from the
+    // byte-order mark at the start of `head`; nothing when no codec is known.
+    static QByteArray utf8FromWide(const QByteArray &wideBytes, const QByteArray &head);
 
     // Reads the open device from its start. `progress` (may be null) is polled once per
     // line. `pointCounter` numbers the rows that set the time keys when the axis is

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QIODevice>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <cstring>
@@ -288,10 +287,8 @@ TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device)
     if (bom == 2 || bom == 4) {
         // The reader turns a UTF-16 or UTF-32 log into UTF-8 before it reads its head;
         // the head is among its first bytes.
-        const QByteArray wide = device.read(qint64(4) << 20);
-        QTextCodec *codec = QTextCodec::codecForUtfText(start, nullptr);
         utf8 = std::make_unique<QBuffer>();
-        utf8->setData(codec ? codec->toUnicode(wide).toUtf8() : QByteArray());
+        utf8->setData(utf8FromWide(device.read(qint64(4) << 20), start));
         utf8->open(QIODevice::ReadOnly);
         text = utf8.get();
     }

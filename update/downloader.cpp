@@ -29,19 +29,12 @@ QString tooLarge(qint64 size)
         .arg(UpdateEnvironment::downloadLimit());
 }
 
-QString tooSlow(qint64 bytes, qint64 milliseconds)
+// `lately`: the span is the last windows, not the whole download.
+QString tooSlow(qint64 bytes, qint64 milliseconds, bool lately = false)
 {
-    return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за %2 с (допускается не менее %3 байт/с).")
+    return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт %2 %3 с (допускается не менее %4 байт/с).")
         .arg(bytes)
-        .arg(milliseconds / 1000.0)
-        .arg(UpdateEnvironment::rateFloor());
-}
-
-QString tooSlowLately(qint64 bytes, qint64 milliseconds)
-{
-    return QStringLiteral("Сервер передаёт файл слишком медленно: %1 байт за последние %2 с (допускается не менее "
-                          "%3 байт/с).")
-        .arg(bytes)
+        .arg(lately ? QStringLiteral("за последние") : QStringLiteral("за"))
         .arg(milliseconds / 1000.0)
         .arg(UpdateEnvironment::rateFloor());
 }
@@ -170,7 +163,7 @@ void Downloader::onRateCheck()
     const qint64 lately = written - writtenAtTicks.at((ticks - recent) % writtenAtTicks.size());
     const qint64 recentSpan = qint64(recent) * window;
     if (lately * 1000 < UpdateEnvironment::rateFloor() * recentSpan)
-        fail(tooSlowLately(lately, recentSpan));
+        fail(tooSlow(lately, recentSpan, true));
 }
 
 void Downloader::fail(const QString &why)
