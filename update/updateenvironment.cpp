@@ -46,6 +46,8 @@ bool testKeySet = false;
 bool testModeCopyRefused = false;
 bool testRenameFlagsRefused = false;
 bool testHardLinksRefused = false;
+bool testOldNameRemovalRefused = false;
+bool testLinkRemovalRefused = false;
 std::atomic<bool> hosted{false};
 
 QByteArray builtInKey()
@@ -185,6 +187,16 @@ int extraLinkFlags()
 #endif
 }
 
+int extraUnlinkFlags(bool ofTheLink)
+{
+#if defined(Q_OS_UNIX)
+    return (ofTheLink ? testLinkRemovalRefused : testOldNameRemovalRefused) ? AT_REMOVEDIR : 0;
+#else
+    Q_UNUSED(ofTheLink)
+    return 0;
+#endif
+}
+
 void markHostedProcess()
 {
     hosted = true;
@@ -249,6 +261,12 @@ void setRenameFlagsRefusedForTests(bool refused)
 void setHardLinksRefusedForTests(bool refused)
 {
     testHardLinksRefused = refused;
+}
+
+void setLinkedNameRemovalRefusedForTests(bool oldName, bool link)
+{
+    testOldNameRemovalRefused = oldName;
+    testLinkRemovalRefused = link;
 }
 
 } // namespace UpdateEnvironment

@@ -69,6 +69,11 @@ bool modeCopyRefused();
 // EINVAL too).
 unsigned int extraRenameFlags();
 int extraLinkFlags();
+// Flags added to the removal of the old name after its hard link is made, and to
+// the removal of that link again (AT_REMOVEDIR, which a file refuses with ENOTDIR,
+// as a sticky folder refuses a file of another owner or an append-only one any
+// removal).
+int extraUnlinkFlags(bool ofTheLink);
 
 // A window made for a host program through init() lives in the host's process:
 // the running executable is the host's, which an update must never replace.
@@ -90,6 +95,7 @@ void setHostedProcessForTests(bool hosted);
 void setModeCopyRefusedForTests(bool refused);
 void setRenameFlagsRefusedForTests(bool refused);
 void setHardLinksRefusedForTests(bool refused);
+void setLinkedNameRemovalRefusedForTests(bool oldName, bool link);
 
 } // namespace UpdateEnvironment
 

@@ -503,20 +503,30 @@ void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
 void TestSelfUpdate::updateWhereRenamesTakeNoFlags_data()
 {
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("hard links made") << true;
+    QTest::addColumn<bool>("oldNameRemovable");
+    QTest::addColumn<bool>("linkRemovable");
+    QTest::newRow("hard links made") << true << true << true;
     // A file system with neither: no way to rename that never replaces.
-    QTest::newRow("no hard links either") << false;
+    QTest::newRow("no hard links either") << false << true << true;
+    // The link is made, but the executable's name cannot be removed, as in a
+    // sticky folder where the executable belongs to another user, or an
+    // append-only folder; the link, the same file, is removed again when it can be.
+    QTest::newRow("old name stays, link removed again") << true << false << true;
+    QTest::newRow("old name stays, link left") << true << false << false;
 }
 
 void TestSelfUpdate::updateWhereRenamesTakeNoFlags()
 {
     QFETCH(bool, hardLinks);
+    QFETCH(bool, oldNameRemovable);
+    QFETCH(bool, linkRemovable);
     UpdateEnvironment::setRenameFlagsRefusedForTests(true);
     UpdateEnvironment::setHardLinksRefusedForTests(!hardLinks);
+    UpdateEnvironment::setLinkedNameRemovalRefusedForTests(!oldNameRemovable, !linkRemovable);
     const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
     publish(elfBuild("new build"));
     answerEveryBox();
-    if (hardLinks) {
+    if (hardLinks && oldNameRemovable) {
         runUpdate();
         QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
         QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build"));
@@ -530,15 +540,33 @@ void TestSelfUpdate::updateWhereRenamesTakeNoFlags()
     // Said once, for the first name: no other name fares better.
     QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
     const QString invalid = qt_error_string(EINVAL);
-    QCOMPARE(seen.first().informative,
-             QStringLiteral("Не удалось переименовать %1 в %2: файловая система папки %3 не переименовывает файл без "
-                            "замены другого (%4) и не делает жёстких ссылок (%4)")
-                 .arg(QDir::toNativeSeparators(path("vorantix")),
-                      QDir::toNativeSeparators(path("vorantix.old_1.1.33")), QDir::toNativeSeparators(folder),
-                      invalid));
+    const QString executable = QDir::toNativeSeparators(path("vorantix"));
+    const QString setAside = QDir::toNativeSeparators(path("vorantix.old_1.1.33"));
+    const QString start = QStringLiteral("Не удалось переименовать %1 в %2: файловая система папки %3 не "
+                                         "переименовывает файл без замены другого (%4)")
+                              .arg(executable, setAside, QDir::toNativeSeparators(folder), invalid);
+    QStringList left{"vorantix"};
+    if (!hardLinks) {
+        QCOMPARE(seen.first().informative, start + QStringLiteral(" и не делает жёстких ссылок (%1)").arg(invalid));
+    } else {
+        // The step that failed and its reason, and the link: removed, or left and named.
+        const QString notADirectory = qt_error_string(ENOTDIR);
+        QString expected = start
+            + QStringLiteral("; жёсткая ссылка %1 на файл сделана, но прежнее имя %2 удалить не удалось (%3)")
+                  .arg(setAside, executable, notADirectory);
+        if (linkRemovable) {
+            expected += QStringLiteral(", и ссылка %1 удалена").arg(setAside);
+        } else {
+            expected += QStringLiteral(", а ссылку %1 удалить тоже не удалось (%2): она осталась в папке")
+                            .arg(setAside, notADirectory);
+            left << "vorantix.old_1.1.33";
+            QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
+        }
+        QCOMPARE(seen.first().informative, expected);
+    }
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(QFile::permissions(path("vorantix")), permissions);
-    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QCOMPARE(folderFiles(), left);
 }
 
 void TestSelfUpdate::fileSwappedInAtTheMoveInGoesBackOut()
