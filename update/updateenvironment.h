@@ -43,8 +43,9 @@ qint64 downloadLimit();
 // than rateFloor() bytes per second on average since its start fails, and so does
 // one that brought fewer over the last rateRecentWindows windows. Six windows of
 // 30 s: a line that sends 28 KiB every 25 s (1.12 KiB/s) has at least seven bursts
-// in any 180 s, and a start however fast holds the floor off for three minutes at
-// most.
+// in any 180 s, and a start however fast holds the floor off for three and a half
+// minutes at most: the last 180 s are first judged at the end of the seventh
+// window, 210 s after the start.
 int rateWindow();
 qint64 rateFloor();
 constexpr int rateRecentWindows = 6;
