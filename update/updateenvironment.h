@@ -52,7 +52,8 @@ constexpr int rateRecentWindows = 6;
 
 // True when the folder can take an update's new file and the executable's
 // set-aside copy: a file can be made and removed there (a real try, since
-// permission bits say nothing for root and nothing of a read-only file system).
+// permission bits say nothing for root and nothing of a read-only file system),
+// and the folder is not append-only (chattr +a), where no name can be removed.
 // Otherwise false, with the system's error text in why when given.
 bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 
