@@ -92,11 +92,18 @@ QString nameAsShown(const QString &name)
     return shown;
 }
 
-QString unfitNameText(const QString &name, int row)
+QString unfitNameText(const QString &name, int row, NameFile file)
 {
     return QStringLiteral("название параметра \"%1\" (строка %2 таблицы) содержит \";\" или перевод строки, "
-                          "а в файле настроек они разделяют поля и строки")
-        .arg(nameAsShown(name), QString::number(row + 1));
+                          "а в %3 они разделяют поля и строки")
+        .arg(nameAsShown(name), QString::number(row + 1),
+             file == NameFile::Data ? QStringLiteral("файле данных") : QStringLiteral("файле настроек"));
+}
+
+QString firstUnfitNameText(const QVector<LogParam *> &params, NameFile file)
+{
+    const int row = firstUnfitName(params);
+    return row < 0 ? QString() : unfitNameText(params.at(row)->name, row, file);
 }
 
 QString configLine(const LogParam &param)

@@ -23,17 +23,25 @@ QString layoutHeader(); // "Вкл;Альт. ось;Номер слоя"
 // by ".csv"; a file name without '.' gets ".csv" appended. The folder is never cut.
 QString csvPath(const QString &path);
 
-// Whether a config file can hold the name: a ';' would split it into two fields and
-// a line end into two rows, so that it imports as another name with shifted fields.
+// Whether a config file (or a saved data CSV) can hold the name: a ';' would split
+// it into two fields and a line end into two rows, so that it reads back as another
+// name with shifted fields.
 bool nameFitsConfig(const QString &name);
 // The row of the first parameter whose name the config cannot hold, -1 when none.
 int firstUnfitName(const QVector<LogParam *> &params);
 // The name as a message shows it: each line end as the sign U+21B5, which keeps the
 // message's own line whole.
 QString nameAsShown(const QString &name);
-// Why the config cannot hold the name of row `row` (counted from 0) of the table,
+// The files that split their fields at ';' and their rows at line ends: the
+// config, and the saved data CSV (raw or with formula cells), whose header line
+// holds the names.
+enum class NameFile { Settings, Data };
+// Why that file cannot hold the name of row `row` (counted from 0) of the table,
 // in the user's words.
-QString unfitNameText(const QString &name, int row);
+QString unfitNameText(const QString &name, int row, NameFile file = NameFile::Settings);
+// The same for the first parameter whose name the file cannot hold; empty when
+// every name fits.
+QString firstUnfitNameText(const QVector<LogParam *> &params, NameFile file);
 
 // One line of each file, without its line end.
 QString configLine(const LogParam &param);

@@ -56,8 +56,7 @@ QString importFailureText(const QString &what, const QString &path, bool emptyFi
 // A name the config cannot hold (from a log's header: the name editor refuses one).
 QString unfitName(const QVector<LogParam *> &parameters)
 {
-    const int row = ConfigFile::firstUnfitName(parameters);
-    return row < 0 ? QString() : ConfigFile::unfitNameText(parameters.at(row)->name, row);
+    return ConfigFile::firstUnfitNameText(parameters, ConfigFile::NameFile::Settings);
 }
 
 } // namespace

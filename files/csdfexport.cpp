@@ -2,6 +2,7 @@
 
 #include "data/logparam.h"
 #include "files/csdfwriter.h"
+#include "files/filefailure.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +28,11 @@ void FileOperations::exportCsdf(const QString &suffix, const QVector<LogParam *>
     // dialog asked about the typed name, so another existing one is asked about here.
     const QString target =
         answer.endsWith(suffix, Qt::CaseInsensitive) ? answer : answer + suffix;
+    const QString unfit = CsdfWriter::unfitName(parameters);
+    if (!unfit.isEmpty()) {
+        reportSaveFailure(QStringLiteral("Ошибка экспорта"), target, unfit);
+        return;
+    }
     if (!mayReplace(target, {answer}))
         return;
 
@@ -52,6 +58,9 @@ QPair<int, QString> FileOperations::exportCsdfFile(const QString &suffix, const 
     if (path.isEmpty() || name.isEmpty())
         return qMakePair(2, QStringLiteral("Ошибка переданных значений. Путь: ") + path
                                 + QStringLiteral(", Имя файла: ") + name);
+    const QString unfit = CsdfWriter::unfitName(parameters);
+    if (!unfit.isEmpty())
+        return qMakePair(2, FileFailure::saveText(path + suffix, unfit));
     const QString error = writeExport(
         path + suffix,
         [&](QSaveFile &file, ProgressPoll *) {

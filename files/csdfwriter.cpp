@@ -1,6 +1,7 @@
 #include "files/csdfwriter.h"
 
 #include "data/logparam.h"
+#include "files/configfile.h"
 #include "files/exportrows.h"
 #include "files/exportsink.h"
 #include "files/progresspoll.h"
@@ -48,6 +49,18 @@ QByteArray header(const ExportRows &rows, const QVector<LogParam *> &parameters,
 }
 
 } // namespace
+
+QString CsdfWriter::unfitName(const QVector<LogParam *> &parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const LogParam *p = parameters.at(i);
+        if (p && (p->name.contains(QLatin1Char('\n')) || p->name.contains(QLatin1Char('\r'))))
+            return QStringLiteral("название %1-го параметра \"%2\" содержит перевод строки, а в файле CSDF все "
+                                  "названия стоят в одной строке")
+                .arg(QString::number(i + 1), ConfigFile::nameAsShown(p->name));
+    }
+    return QString();
+}
 
 CsdfWriter::Result CsdfWriter::write(QIODevice &device, const QVector<LogParam *> &parameters,
                                      const QString &sourceName, const QDateTime &now,

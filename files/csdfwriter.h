@@ -22,6 +22,11 @@ public:
         bool writeFailed = false;
     };
 
+    // Why the file cannot hold the names, in the user's words: the first name that
+    // holds a line end, which would split the one line of names after "#N". Empty
+    // when every name fits.
+    static QString unfitName(const QVector<LogParam *> &parameters);
+
     static Result write(QIODevice &device, const QVector<LogParam *> &parameters, const QString &sourceName,
                         const QDateTime &now = QDateTime::currentDateTime(),
                         ProgressPoll *progress = nullptr);

@@ -2,6 +2,7 @@
 
 #include "data/logparam.h"
 #include "data/settings.h"
+#include "files/configfile.h"
 #include "files/csvwriter.h"
 #include "files/savefiledialog.h"
 #include "platform/codepage.h"
@@ -41,6 +42,14 @@ void FileOperations::save(const QString &path, const QVector<LogParam *> &parame
         // Nothing to save: the rows and keys come from the first parameter.
         QMessageBox::warning(nullptr, QStringLiteral("Ошибка экпортирования"),
                              QStringLiteral("Отсутствуют данные для экспорта"), QMessageBox::Ok);
+        return;
+    }
+    // The header holds the names between ';': a name holding one, or a line end,
+    // would read back as other parameters with shifted columns. Neither file is
+    // written, and nothing else is asked.
+    const QString unfit = ConfigFile::firstUnfitNameText(parameters, ConfigFile::NameFile::Data);
+    if (!unfit.isEmpty()) {
+        reportSaveFailure(QStringLiteral("Ошибка экспорта"), path, unfit);
         return;
     }
 

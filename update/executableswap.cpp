@@ -139,18 +139,43 @@ QString renameFailure(const QString &from, const QString &to, const QString &why
 namespace {
 
 #if defined(Q_OS_UNIX)
+// How a move by hard link went: each step's errno value, 0 where it succeeded or
+// was not taken.
+struct LinkMove {
+    int linkError = 0;    // the link at the new name: nothing changed when it failed
+    int removalError = 0; // the removal of the old name, after the link was made
+    int undoError = 0;    // the removal of that link again, after the above failed
+};
+
 // A hard link is made only where nothing lies yet, a link included; then the old
-// name goes. 0, or the errno value of the failure, with nothing changed.
-int linkThenUnlink(const QByteArray &source, const QByteArray &target)
+// name goes. When the old name cannot be removed, the link is removed again, so
+// that nothing changed; only when that fails too is the link left.
+LinkMove linkThenUnlink(const QByteArray &source, const QByteArray &target)
 {
+    LinkMove move;
     if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), UpdateEnvironment::extraLinkFlags())
-        != 0)
-        return errno;
-    if (::unlink(source.constData()) == 0)
-        return 0;
-    const int error = errno;
-    ::unlink(target.constData());
-    return error;
+        != 0) {
+        move.linkError = errno;
+        return move;
+    }
+    if (::unlinkat(AT_FDCWD, source.constData(), UpdateEnvironment::extraUnlinkFlags(false)) == 0)
+        return move;
+    move.removalError = errno;
+    if (::unlinkat(AT_FDCWD, target.constData(), UpdateEnvironment::extraUnlinkFlags(true)) != 0)
+        move.undoError = errno;
+    return move;
+}
+
+// Why a move by hard link failed after its link was made: the old name that could
+// not be removed and why, and whether the link was removed again or left.
+QString removalFailure(const QString &from, const QString &to, const LinkMove &move)
+{
+    const QString made = QStringLiteral("жёсткая ссылка %1 на файл сделана, но прежнее имя %2 удалить не удалось (%3)")
+                             .arg(shown(to), shown(from), qt_error_string(move.removalError));
+    if (move.undoError == 0)
+        return made + QStringLiteral(", и ссылка %1 удалена").arg(shown(to));
+    return made + QStringLiteral(", а ссылку %1 удалить тоже не удалось (%2): она осталась в папке")
+                      .arg(shown(to), qt_error_string(move.undoError));
 }
 #endif
 
@@ -171,20 +196,25 @@ bool renameNoReplace(const QString &from, const QString &to, QString *why, bool 
     if (error == EINVAL || error == ENOSYS) {
         // The NFS client, 9p and FUSE without rename2 refuse any flag of a rename (an
         // old kernel has no renameat2 at all): the hard link never replaces either.
-        const int linkError = linkThenUnlink(source, target);
-        if (linkError == 0)
+        const LinkMove move = linkThenUnlink(source, target);
+        if (move.linkError == 0 && move.removalError == 0)
             return true;
-        if (linkError != EEXIST) {
+        if (move.linkError != EEXIST) {
+            // No other name fares better: links are not made here, or the old name
+            // cannot be removed whatever the new one.
             if (unsupported)
                 *unsupported = true;
-            if (why)
-                *why = QStringLiteral("файловая система папки %1 не переименовывает файл без замены другого (%2) "
-                                      "и не делает жёстких ссылок (%3)")
-                           .arg(shown(QFileInfo(to).absolutePath()), qt_error_string(error),
-                                qt_error_string(linkError));
+            if (why) {
+                const QString folder = QStringLiteral("файловая система папки %1 не переименовывает файл без замены "
+                                                      "другого (%2)")
+                                           .arg(shown(QFileInfo(to).absolutePath()), qt_error_string(error));
+                *why = move.linkError != 0
+                    ? folder + QStringLiteral(" и не делает жёстких ссылок (%1)").arg(qt_error_string(move.linkError))
+                    : folder + QStringLiteral("; ") + removalFailure(from, to, move);
+            }
             return false;
         }
-        error = linkError;
+        error = move.linkError;
     }
 #elif defined(Q_OS_WIN)
     // Without MOVEFILE_REPLACE_EXISTING nor MOVEFILE_COPY_ALLOWED: a rename alone.
@@ -193,9 +223,17 @@ bool renameNoReplace(const QString &from, const QString &to, QString *why, bool 
         return true;
     const int error = int(::GetLastError());
 #else
-    const int error = linkThenUnlink(QFile::encodeName(from), QFile::encodeName(to));
-    if (error == 0)
+    const LinkMove move = linkThenUnlink(QFile::encodeName(from), QFile::encodeName(to));
+    if (move.linkError == 0 && move.removalError == 0)
         return true;
+    if (move.linkError == 0) {
+        if (unsupported)
+            *unsupported = true;
+        if (why)
+            *why = removalFailure(from, to, move);
+        return false;
+    }
+    const int error = move.linkError;
 #endif
     if (why)
         *why = qt_error_string(error);

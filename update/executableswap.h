@@ -60,7 +60,11 @@ using RenameFunction = std::function<bool(const QString &from, const QString &to
 // remove the original). Where the file system knows no rename that refuses a taken
 // name, a hard link at the new name and the removal of the old one do it; when it
 // makes no hard link either, unsupported (when given) is set, and why names the
-// folder and both of the system's reasons.
+// folder and both of the system's reasons. When the old name cannot be removed
+// once the link is made (a sticky folder and a file of another owner, an
+// append-only folder), the link is removed again; unsupported is set too, and why
+// names the old name and the reason, and the link when it could not be removed
+// and is left.
 bool renameNoReplace(const QString &from, const QString &to, QString *why, bool *unsupported = nullptr);
 
 // newFileHandle is the open descriptor of the file that was downloaded and

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
 
 #include <atomic>
@@ -12,6 +13,11 @@
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 #ifndef VORANTIX_UPDATE_PUBLIC_KEY
@@ -46,7 +52,27 @@ bool testKeySet = false;
 bool testModeCopyRefused = false;
 bool testRenameFlagsRefused = false;
 bool testHardLinksRefused = false;
+bool testOldNameRemovalRefused = false;
+bool testLinkRemovalRefused = false;
 std::atomic<bool> hosted{false};
+
+// True when the folder carries the append-only attribute (chattr +a), in which
+// files can be made but no name removed or renamed, for root too.
+bool appendOnly(const QString &folder)
+{
+#if defined(Q_OS_LINUX)
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0)
+        return false;
+    int flags = 0;
+    const bool known = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(handle);
+    return known && (flags & FS_APPEND_FL);
+#else
+    Q_UNUSED(folder)
+    return false;
+#endif
+}
 
 QByteArray builtInKey()
 {
@@ -144,6 +170,12 @@ bool folderTakesUpdate(const QString &folder, QString *why)
     QString error;
     if (!testReadOnlyFolder.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(testReadOnlyFolder)) {
         error = qt_error_string(EROFS);
+    } else if (appendOnly(folder)) {
+        // The probe below makes an unnamed file where it can, which says nothing of
+        // removing a name: here the executable could not be set aside, nor the
+        // download removed.
+        error = QStringLiteral("папка только для добавления файлов (атрибут \"a\"): файлы в ней нельзя удалять и "
+                               "переименовывать");
     } else {
         QTemporaryFile probe(folder + QStringLiteral("/.vorantix-update-probe-XXXXXX"));
         probe.setAutoRemove(false);
@@ -181,6 +213,16 @@ int extraLinkFlags()
 #if defined(Q_OS_UNIX)
     return testHardLinksRefused ? AT_REMOVEDIR : 0;
 #else
+    return 0;
+#endif
+}
+
+int extraUnlinkFlags(bool ofTheLink)
+{
+#if defined(Q_OS_UNIX)
+    return (ofTheLink ? testLinkRemovalRefused : testOldNameRemovalRefused) ? AT_REMOVEDIR : 0;
+#else
+    Q_UNUSED(ofTheLink)
     return 0;
 #endif
 }
@@ -249,6 +291,12 @@ void setRenameFlagsRefusedForTests(bool refused)
 void setHardLinksRefusedForTests(bool refused)
 {
     testHardLinksRefused = refused;
+}
+
+void setLinkedNameRemovalRefusedForTests(bool oldName, bool link)
+{
+    testOldNameRemovalRefused = oldName;
+    testLinkRemovalRefused = link;
 }
 
 } // namespace UpdateEnvironment

@@ -43,15 +43,17 @@ qint64 downloadLimit();
 // than rateFloor() bytes per second on average since its start fails, and so does
 // one that brought fewer over the last rateRecentWindows windows. Six windows of
 // 30 s: a line that sends 28 KiB every 25 s (1.12 KiB/s) has at least seven bursts
-// in any 180 s, and a start however fast holds the floor off for three minutes at
-// most.
+// in any 180 s, and a start however fast holds the floor off for three and a half
+// minutes at most: the last 180 s are first judged at the end of the seventh
+// window, 210 s after the start.
 int rateWindow();
 qint64 rateFloor();
 constexpr int rateRecentWindows = 6;
 
 // True when the folder can take an update's new file and the executable's
 // set-aside copy: a file can be made and removed there (a real try, since
-// permission bits say nothing for root and nothing of a read-only file system).
+// permission bits say nothing for root and nothing of a read-only file system),
+// and the folder is not append-only (chattr +a), where no name can be removed.
 // Otherwise false, with the system's error text in why when given.
 bool folderTakesUpdate(const QString &folder, QString *why = nullptr);
 
@@ -69,6 +71,11 @@ bool modeCopyRefused();
 // EINVAL too).
 unsigned int extraRenameFlags();
 int extraLinkFlags();
+// Flags added to the removal of the old name after its hard link is made, and to
+// the removal of that link again (AT_REMOVEDIR, which a file refuses with ENOTDIR,
+// as a sticky folder refuses a file of another owner or an append-only one any
+// removal).
+int extraUnlinkFlags(bool ofTheLink);
 
 // A window made for a host program through init() lives in the host's process:
 // the running executable is the host's, which an update must never replace.
@@ -90,6 +97,7 @@ void setHostedProcessForTests(bool hosted);
 void setModeCopyRefusedForTests(bool refused);
 void setRenameFlagsRefusedForTests(bool refused);
 void setHardLinksRefusedForTests(bool refused);
+void setLinkedNameRemovalRefusedForTests(bool oldName, bool link);
 
 } // namespace UpdateEnvironment
 

@@ -127,6 +127,8 @@ private slots:
     void interactiveFailedWriteIsReported();
     void interactiveCancelKeepsTheTarget_data();
     void interactiveCancelKeepsTheTarget();
+    void namesWithALineEndAreRefused_data();
+    void namesWithALineEndAreRefused();
 };
 
 void TestCsdfExport::writesTheExampleFile()
@@ -555,6 +557,58 @@ void TestCsdfExport::interactiveCancelKeepsTheTarget()
              existing ? QStringList{QStringLiteral("cut.csd")} : QStringList());
     QCOMPARE(status.size(), 1);
     QCOMPARE(status[0][0].toString(), QStringLiteral("Сохранение отменено: ") + dir.filePath("cut.csd"));
+}
+
+void TestCsdfExport::namesWithALineEndAreRefused_data()
+{
+    QTest::addColumn<QString>("name");  // the second parameter's name
+    QTest::addColumn<QString>("shown"); // as the refusal shows it; empty when written
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("line feed") << QStringLiteral("I\n2") << QStringLiteral("I\u21B52") << false;
+    QTest::newRow("carriage return") << QStringLiteral("I\r2") << QStringLiteral("I\u21B52") << false;
+    QTest::newRow("line feed, batch") << QStringLiteral("I\n2") << QStringLiteral("I\u21B52") << true;
+    // Between its quotes a name keeps its ';' and blanks: written as before.
+    QTest::newRow("semicolon and blank, batch") << QStringLiteral("I;2 b") << QString() << true;
+}
+
+// The names stand on the one line after "#N": a line end in one would split it and
+// leave a file that no CSDF reader takes. The export is refused before anything is
+// written, naming the parameter; the old file stays byte for byte.
+void TestCsdfExport::namesWithALineEndAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(bool, batch);
+    TestWorkDir dir;
+    OwnedList<LogParam> list = threePoints();
+    list[1]->name = name;
+    const QString old = dir.write(QStringLiteral("out.csd"), "old contents\n");
+    const QString reason = QStringLiteral("Не удалось сохранить файл %1: название 2-го параметра \"%2\" содержит "
+                                          "перевод строки, а в файле CSDF все названия стоят в одной строке")
+                               .arg(old, shown);
+    FileOperations files;
+    if (batch) {
+        files.batchMode = true;
+        const QPair<int, QString> result =
+            files.exportCsdfFile(QStringLiteral(".csd"), list, QStringLiteral("run"), dir.filePath(QStringLiteral("out")));
+        if (shown.isEmpty()) {
+            QCOMPARE(result.first, 0);
+            const QList<QByteArray> lines = TestWorkDir::read(old).split('\n');
+            QCOMPARE(lines.value(10), QByteArray("'\"U1\"' '\"I;2 b\"'"));
+            return;
+        }
+        QCOMPARE(result.first, 2);
+        QCOMPARE(result.second, reason);
+    } else {
+        QString proposed;
+        DialogScript script;
+        script.add(typeName(old, &proposed)).messageBox().messageBox(QMessageBox::Yes);
+        files.exportCsdf(QStringLiteral(".csd"), list, QStringLiteral("run.bin"));
+        QCOMPARE(script.seenBoxes(), QStringList{QStringLiteral("Ошибка экспорта|") + reason});
+    }
+    QCOMPARE(TestWorkDir::read(old), QByteArray("old contents\n"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("out.csd")});
 }
 
 VORANTIX_TEST_MAIN(TestCsdfExport)

@@ -98,6 +98,8 @@ private slots:
     void existingFinalNameAsks();
     void choosersReplaceOnlyWithAnAnswer();
     void readsBackThroughTheTextReader();
+    void namesTheHeaderCannotHoldAreRefused_data();
+    void namesTheHeaderCannotHoldAreRefused();
 };
 
 void TestCsvExport::writesTheExampleFiles()
@@ -490,6 +492,105 @@ void TestCsvExport::readsBackThroughTheTextReader()
                 QCOMPARE(back->multiplier, list[i]->multiplier);
             }
         }
+    }
+}
+
+void TestCsvExport::namesTheHeaderCannotHoldAreRefused_data()
+{
+    QTest::addColumn<QString>("name");  // the second column's name in the tab-separated log
+    QTest::addColumn<QString>("shown"); // as the box shows it; empty when the save goes ahead
+    QTest::newRow("semicolon") << QStringLiteral("U;V") << QStringLiteral("U;V");
+    QTest::newRow("carriage return") << QStringLiteral("U\rV") << QStringLiteral("U\u21B5V");
+    QTest::newRow("line feed") << QStringLiteral("U\nV") << QStringLiteral("U\u21B5V");
+    QTest::newRow("blank and comma save") << QStringLiteral("U V, W") << QString();
+}
+
+// The header holds the names between ';' and the program's reader splits it at
+// every ';': a name holding one, or a line end, would read back as other
+// parameters with shifted columns. The save is refused before anything is asked or
+// written, with a box naming the parameter and its row; the old files stay byte
+// for byte, nothing is stored or announced. Any other name saves and reads back.
+void TestCsvExport::namesTheHeaderCannotHoldAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    TestWorkDir dir;
+    // The first name comes from the log itself, as a tab-separated log gives it.
+    const QString log = dir.write("tabs.log", "Time\tU;V\tW\n0\t1\t2\n1\t3\t4\n2\t5\t6\n");
+    FileOperations reader;
+    reader.batchMode = true;
+    QFile logFile(log);
+    QCOMPARE(reader.readText(logFile, QStringLiteral("auto")), QString());
+    QVERIFY(reader.params);
+    QCOMPARE(reader.params->size(), 2);
+    QCOMPARE(reader.params->at(0)->name, QStringLiteral("U;V"));
+    QCOMPARE(reader.params->at(1)->name, QStringLiteral("W"));
+    QVector<LogParam *> &params = *reader.params;
+    params[0]->name = name;
+
+    const QString raw = dir.filePath("out.csv");
+    const QString calc = dir.filePath("out_calc.csv");
+    const QByteArray oldRaw("old raw\n");
+    const QByteArray oldCalc("old calc\n");
+    dir.write("out.csv", oldRaw);
+    dir.write("out_calc.csv", oldCalc);
+    Settings::instance()->setValue(Settings::LastFile, QStringLiteral("before"));
+    FileOperations files;
+    QSignalSpy status(&files, &FileOperations::newStatus);
+    // One answer for whatever comes, so that a format dialog or a question shows
+    // up in the verdict instead of stalling the script.
+    bool formatAsked = false;
+    QStringList boxes;
+    DialogScript script;
+    for (int i = 0; i < 4; ++i) {
+        script.add([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                QAbstractButton *yes = box->button(QMessageBox::Yes);
+                if (yes)
+                    yes->click();
+                else
+                    box->accept();
+                return true;
+            }
+            if (!qobject_cast<SaveFileDialog *>(w))
+                return false;
+            formatAsked = true;
+            return answerSaveDialog(true, true)(w);
+        });
+    }
+    files.save(raw, params);
+
+    if (!shown.isEmpty()) {
+        QVERIFY(!formatAsked);
+        QCOMPARE(boxes,
+                 QStringList{QStringLiteral("Ошибка экспорта|Не удалось сохранить файл %1: название параметра \"%2\" "
+                                            "(строка 1 таблицы) содержит \";\" или перевод строки, а в файле данных "
+                                            "они разделяют поля и строки")
+                                 .arg(raw, shown)});
+        QCOMPARE(TestWorkDir::read(raw), oldRaw);
+        QCOMPARE(TestWorkDir::read(calc), oldCalc);
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), QStringLiteral("before"));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("out*")}, QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("out.csv"), QStringLiteral("out_calc.csv")}));
+        return;
+    }
+    QVERIFY(formatAsked);
+    QCOMPARE(lines(raw).value(0), CodePage::encode(QStringLiteral("№ точки;Время, мсек;") + name + QLatin1String(";W")));
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(Settings::instance()->value(Settings::LastFile).toString(), calc);
+    for (const QString &path : {raw, calc}) {
+        FileOperations back;
+        back.batchMode = true;
+        QFile file(path);
+        QCOMPARE(back.readText(file, QStringLiteral("auto")), QString());
+        QVERIFY(back.params);
+        QCOMPARE(back.params->size(), 2);
+        QCOMPARE(back.params->at(0)->name, name);
+        QCOMPARE(back.params->at(1)->name, QStringLiteral("W"));
+        QCOMPARE(back.params->at(0)->samples, params[0]->samples);
+        QCOMPARE(back.params->at(1)->samples, params[1]->samples);
     }
 }
 

@@ -17,12 +17,53 @@
 #include <cerrno>
 #include <memory>
 
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 const QByteArray versionUrlPath = UpdatePaths::version;
 const QByteArray executableUrlPath = UpdatePaths::executable;
 const QByteArray signatureUrlPath = UpdatePaths::signature;
 const QString restartNotice = QStringLiteral("Информация|Пожалуйста, перезапустите приложение для завершения обновления\n");
 const QString failure = QStringLiteral("Предупреждение|Ошибка обновления:\nКод ошибки: %1");
+
+// The folder carries the append-only attribute (chattr +a) while the guard lives,
+// where the machine allows it: root, on a file system that knows the attribute.
+class AppendOnlyFolder
+{
+public:
+    explicit AppendOnlyFolder(const QString &path) : folder(path) { active = setAttribute(true); }
+    ~AppendOnlyFolder()
+    {
+        if (active)
+            setAttribute(false);
+    }
+    bool active = false;
+
+private:
+    bool setAttribute(bool on) const
+    {
+#if defined(Q_OS_LINUX)
+        const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        done = done && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(handle);
+        return done;
+#else
+        Q_UNUSED(on)
+        return false;
+#endif
+    }
+    QString folder;
+};
 } // namespace
 
 // The self-update: download beside the running executable, signature check, the
@@ -503,20 +544,30 @@ void TestSelfUpdate::renamesNeitherCopyNorOverwrite()
 void TestSelfUpdate::updateWhereRenamesTakeNoFlags_data()
 {
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("hard links made") << true;
+    QTest::addColumn<bool>("oldNameRemovable");
+    QTest::addColumn<bool>("linkRemovable");
+    QTest::newRow("hard links made") << true << true << true;
     // A file system with neither: no way to rename that never replaces.
-    QTest::newRow("no hard links either") << false;
+    QTest::newRow("no hard links either") << false << true << true;
+    // The link is made, but the executable's name cannot be removed, as in a
+    // sticky folder where the executable belongs to another user, or an
+    // append-only folder; the link, the same file, is removed again when it can be.
+    QTest::newRow("old name stays, link removed again") << true << false << true;
+    QTest::newRow("old name stays, link left") << true << false << false;
 }
 
 void TestSelfUpdate::updateWhereRenamesTakeNoFlags()
 {
     QFETCH(bool, hardLinks);
+    QFETCH(bool, oldNameRemovable);
+    QFETCH(bool, linkRemovable);
     UpdateEnvironment::setRenameFlagsRefusedForTests(true);
     UpdateEnvironment::setHardLinksRefusedForTests(!hardLinks);
+    UpdateEnvironment::setLinkedNameRemovalRefusedForTests(!oldNameRemovable, !linkRemovable);
     const QFile::Permissions permissions = QFile::permissions(path("vorantix"));
     publish(elfBuild("new build"));
     answerEveryBox();
-    if (hardLinks) {
+    if (hardLinks && oldNameRemovable) {
         runUpdate();
         QCOMPARE(titlesAndTexts(seen), QStringList{restartNotice + path("vorantix")});
         QCOMPARE(TestWorkDir::read(path("vorantix")), elfBuild("new build"));
@@ -530,15 +581,33 @@ void TestSelfUpdate::updateWhereRenamesTakeNoFlags()
     // Said once, for the first name: no other name fares better.
     QCOMPARE(titlesAndTexts(seen), (QStringList{failure.arg(2), failure.arg(3)}));
     const QString invalid = qt_error_string(EINVAL);
-    QCOMPARE(seen.first().informative,
-             QStringLiteral("Не удалось переименовать %1 в %2: файловая система папки %3 не переименовывает файл без "
-                            "замены другого (%4) и не делает жёстких ссылок (%4)")
-                 .arg(QDir::toNativeSeparators(path("vorantix")),
-                      QDir::toNativeSeparators(path("vorantix.old_1.1.33")), QDir::toNativeSeparators(folder),
-                      invalid));
+    const QString executable = QDir::toNativeSeparators(path("vorantix"));
+    const QString setAside = QDir::toNativeSeparators(path("vorantix.old_1.1.33"));
+    const QString start = QStringLiteral("Не удалось переименовать %1 в %2: файловая система папки %3 не "
+                                         "переименовывает файл без замены другого (%4)")
+                              .arg(executable, setAside, QDir::toNativeSeparators(folder), invalid);
+    QStringList left{"vorantix"};
+    if (!hardLinks) {
+        QCOMPARE(seen.first().informative, start + QStringLiteral(" и не делает жёстких ссылок (%1)").arg(invalid));
+    } else {
+        // The step that failed and its reason, and the link: removed, or left and named.
+        const QString notADirectory = qt_error_string(ENOTDIR);
+        QString expected = start
+            + QStringLiteral("; жёсткая ссылка %1 на файл сделана, но прежнее имя %2 удалить не удалось (%3)")
+                  .arg(setAside, executable, notADirectory);
+        if (linkRemovable) {
+            expected += QStringLiteral(", и ссылка %1 удалена").arg(setAside);
+        } else {
+            expected += QStringLiteral(", а ссылку %1 удалить тоже не удалось (%2): она осталась в папке")
+                            .arg(setAside, notADirectory);
+            left << "vorantix.old_1.1.33";
+            QCOMPARE(TestWorkDir::read(path("vorantix.old_1.1.33")), oldBuild());
+        }
+        QCOMPARE(seen.first().informative, expected);
+    }
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());
     QCOMPARE(QFile::permissions(path("vorantix")), permissions);
-    QCOMPARE(folderFiles(), QStringList{"vorantix"});
+    QCOMPARE(folderFiles(), left);
 }
 
 void TestSelfUpdate::fileSwappedInAtTheMoveInGoesBackOut()
@@ -624,25 +693,40 @@ void TestSelfUpdate::refusalsNameTheFileAndTheReason_data()
     QTest::newRow("permissions not set") << "mode";
     // As for a program installed for all users and run by another user: nothing is fetched.
     QTest::newRow("a folder without the right to write") << "folder";
+    // Files can be made there but no name removed: the executable could not be set
+    // aside, nor the download removed. Nothing is fetched.
+    QTest::newRow("an append-only folder") << "append-only";
 }
 
 void TestSelfUpdate::refusalsNameTheFileAndTheReason()
 {
     QFETCH(QString, refusal);
     const bool mode = refusal == QLatin1String("mode");
-    if (mode)
+    const bool appendOnly = refusal == QLatin1String("append-only");
+    std::unique_ptr<AppendOnlyFolder> attribute;
+    if (mode) {
         UpdateEnvironment::setModeCopyRefusedForTests(true);
-    else
+    } else if (appendOnly) {
+        // As on the file systems where the hard link stands in for the rename.
+        UpdateEnvironment::setRenameFlagsRefusedForTests(true);
+        attribute = std::make_unique<AppendOnlyFolder>(folder);
+        if (!attribute->active)
+            QSKIP("the append-only attribute cannot be set here (it needs root and a file system that has it)");
+    } else {
         UpdateEnvironment::setReadOnlyFolderForTests(folder);
+    }
     publish(elfBuild("new build"));
     answerEveryBox();
     runUpdate();
     QCOMPARE(titlesAndTexts(seen), QStringList{failure.arg(1)});
+    const QString folderReason = appendOnly ? QStringLiteral("папка только для добавления файлов (атрибут \"a\"): "
+                                                             "файлы в ней нельзя удалять и переименовывать")
+                                            : qt_error_string(EROFS);
     const QString reason = mode ? QStringLiteral("Загруженному файлу %1 не удалось дать права доступа файла %2: %3")
                                       .arg(QDir::toNativeSeparators(path("vorantix.new")),
                                            QDir::toNativeSeparators(path("vorantix")), qt_error_string(EBADF))
                                 : QStringLiteral("Для обновления нужно право записи в папку программы:\n")
-            + QDir::toNativeSeparators(folder) + QLatin1Char('\n') + qt_error_string(EROFS);
+            + QDir::toNativeSeparators(folder) + QLatin1Char('\n') + folderReason;
     QCOMPARE(seen.first().informative, reason);
     QCOMPARE(server->requested.isEmpty(), !mode);
     QCOMPARE(TestWorkDir::read(path("vorantix")), oldBuild());

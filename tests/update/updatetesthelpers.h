@@ -247,6 +247,7 @@ inline void resetUpdateSeams()
     UpdateEnvironment::setModeCopyRefusedForTests(false);
     UpdateEnvironment::setRenameFlagsRefusedForTests(false);
     UpdateEnvironment::setHardLinksRefusedForTests(false);
+    UpdateEnvironment::setLinkedNameRemovalRefusedForTests(false, false);
 }
 
 // The update road without a window: a working folder with the running executable
