@@ -184,10 +184,19 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
 
 char rowSeparator(const char *begin, const char *end)
 {
-    // A tab or blank at the end of a row separates nothing.
+    // A tab or blank at the end of a row separates nothing...
+    const char *const rowEnd = end;
     while (end > begin && (end[-1] == '\t' || end[-1] == ' '))
         --end;
-    for (const char separator : {'\t', ' ', ';', ','}) {
+    for (const char separator : {'\t', ' '}) {
+        if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
+            return separator;
+    }
+    // ...but a row that holds a tab is of the tab form all the same: one that lost its
+    // value after the tab has no ';' or decimal comma to split it instead.
+    if (std::memchr(end, '\t', static_cast<size_t>(rowEnd - end)))
+        return '\t';
+    for (const char separator : {';', ','}) {
         if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
             return separator;
     }
