@@ -119,8 +119,9 @@ public:
     // time and value in D and E), or its first two lines carry the head's own labels
     // in A, in the order the instrument writes them ("Record Length", "Sample
     // Interval", "Trigger Point", "Source", ... "Firmware Version"), each beside its
-    // value in B. A label is known in any letter case, quoted or not, with or without
-    // its blanks. A row's shape alone makes no capture. The first line past
+    // value in B (a number where the instrument writes one: the number of points, the
+    // interval, a scale). A label is known in any letter case, quoted or not, with or
+    // without its blanks. A row's shape alone makes no capture. The first line past
     // tdsLineLimit bytes ends the judgement: no capture has one.
     static bool isTdsCapture(const char *begin, const char *end);
     static constexpr int tdsLineLimit = 4096;

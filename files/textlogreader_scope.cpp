@@ -121,22 +121,21 @@ bool isNumberCell(const char *begin, const char *end)
 // begins with the title's letters has neither.
 bool isExportHead(const char *begin, const char *end)
 {
+    // The next line that is not blank.
     const char *p = TextLogRow::findByte(begin, end, '\n');
-    while (p < end && (*p == '\n' || *p == '\r'))
+    while (p < end && (*p == '\n' || *p == '\r' || *p == ' ' || *p == '\t'))
         ++p;
     if (p == end)
         return false;
     const char *const lineEnd = TextLogRow::findByte(p, end, '\n');
-    const auto separatorAt = [lineEnd](const char *q) {
-        return q == lineEnd || *q == ',' || *q == ' ' || *q == '\t' || *q == '\r';
-    };
-    static const char segment[] = "Segment";
+    static const char segment[] = "segment";
     constexpr int segmentSize = sizeof segment - 1;
-    if (lineEnd - p >= segmentSize && std::memcmp(p, segment, segmentSize) == 0) {
-        const char *q = p + segmentSize;
-        if (q < lineEnd && *q == 's')
-            ++q;
-        return separatorAt(q);
+    if (lineEnd - p >= segmentSize) {
+        int matched = 0;
+        while (matched < segmentSize && (p[matched] | 0x20) == segment[matched])
+            ++matched;
+        if (matched == segmentSize)
+            return true;
     }
     if (lineEnd - p >= 2 && *p == '#' && p[1] >= '0' && p[1] <= '9')
         return true;
@@ -149,6 +148,16 @@ const char *const tdsLabels[] = {"recordlength",    "sampleinterval", "triggerpo
                                  "verticalunits",   "verticalscale",  "verticaloffset", "horizontalunits",
                                  "horizontalscale", "ptfmt",          "yzero",          "probeatten",
                                  "modelnumber",     "serialnumber",   "firmwareversion"};
+
+// Whether the label at that place among tdsLabels has a number for its value (the
+// others a name, a unit or a text).
+bool hasNumberValue(int label)
+{
+    static const bool number[] = {true, true, true, false, false, true, true, false,
+                                  true, false, true, true, false, false, false};
+    static_assert(sizeof number / sizeof *number == sizeof tdsLabels / sizeof *tdsLabels, "one kind a label");
+    return number[label];
+}
 
 // The place among tdsLabels of a head's label as a user or a script leaves it: in any
 // letter case, quoted or not, with or without its blanks; -1 when it is none of them.
@@ -214,13 +223,15 @@ bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
     const char *cells[6];
     const char *cellEnds[6];
     const int count = tdsCells(begin, end, cells, cellEnds);
-    const int label = count >= 2 && !isBlankCell(cells[1], cellEnds[1]) ? headLabel(cells[0], cellEnds[0]) : -1;
+    // A label beside its value: a number where the instrument writes one, else any text.
+    int label = count >= 2 && !isBlankCell(cells[1], cellEnds[1]) ? headLabel(cells[0], cellEnds[0]) : -1;
+    if (label >= 0 && hasNumberValue(label) && !isNumberCell(cells[1], cellEnds[1]))
+        label = -1;
     if (texts++ == 0) {
         // The head's first line: "Record Length" and the number of points, beside the
         // first time and value. With more cells than six (a CR alone among LF line ends
         // joins it to the next) it still opens a capture, one that its rules then refuse.
-        if (label == 0 && count >= 5 && isNumberCell(cells[1], cellEnds[1]) && isNumberCell(cells[3], cellEnds[3])
-            && isNumberCell(cells[4], cellEnds[4]))
+        if (label == 0 && count >= 5 && isNumberCell(cells[3], cellEnds[3]) && isNumberCell(cells[4], cellEnds[4]))
             return true;
         firstLabel = label;
         return false;

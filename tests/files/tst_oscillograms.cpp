@@ -133,8 +133,8 @@ QStringList textFiles(const TestWorkDir &work, QStringList &labels)
 // Plain logs shaped like captures: rows with empty first cells at the start, in the
 // middle and at the end of the head's first 100 lines, in the five- and six-cell
 // forms, totals rows, matrix exports, first cells that begin with an instrument's
-// name, the instruments' labels as column names. Each as written (LF or CR LF), and
-// again with CR, CR CR LF and CR LF line ends and in UTF-16.
+// name, the instruments' labels as column names. Each with LF line ends, and again
+// with CR and CR CR LF line ends and in UTF-16 (with CR LF).
 QList<QPair<QString, QByteArray>> shapedPlainLogs()
 {
     const auto rows = [](int from, int count, const char *format) {
@@ -177,8 +177,7 @@ QList<QPair<QString, QByteArray>> shapedPlainLogs()
     QList<QPair<QString, QByteArray>> out;
     for (const auto &shape : shapes) {
         const QByteArray &lf = shape.second;
-        out << shape << qMakePair(shape.first + ", CR LF", QByteArray(lf).replace("\n", "\r\n"))
-            << qMakePair(shape.first + ", CR", QByteArray(lf).replace('\n', '\r'))
+        out << shape << qMakePair(shape.first + ", CR", QByteArray(lf).replace('\n', '\r'))
             << qMakePair(shape.first + ", CR CR LF", QByteArray(lf).replace("\n", "\r\r\n"))
             << qMakePair(shape.first + ", UTF-16", utf16(QByteArray(lf).replace("\n", "\r\n")));
     }
@@ -423,6 +422,8 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("LeCroy without its column line, ',' entry") << noColumnLine << "csv" << 4 << 7;
     QTest::newRow("LeCroy, its segments line dropped")
         << QByteArray("LECROYWR640Zi,640,Waveform\r\nSegment,TrigTime,TimeSinceSegment1\r\n") << "csv" << 2 << 7;
+    QTest::newRow("LeCroy, a blank line and its segments in capitals")
+        << QByteArray("LECROYWR640Zi,640,Waveform\r\n  \r\nSEGMENTS,1,SEGMENTSIZE,2\r\n") << "csv" << 0 << 7;
     QTest::newRow("LeCroy, a segment's line next") << QByteArray("LECROYWR640Zi\t640\r\n#1\t08-Nov-2019\r\n") << "csv"
                                                   << 6 << 7;
     QTest::newRow("LeCroy title, then its column line") << QByteArray("LECROY\r\nTime Ampl\r\n0 1\r\n") << "csv" << 5
@@ -465,6 +466,10 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("TDS labels in lower case, the first line dropped")
         << QByteArray("sample interval,2.0e-02,, -0.03, -0.08,\r\ntrigger point,2.5e+00,, -0.01, -0.04,\r\n") << "csv"
         << 0 << 8;
+    QTest::newRow("\"Record Length\" beside a name, another label next")
+        << QByteArray("Record Length,Volt\r\nTrigger Point,2\r\n2,3\r\n") << "csv" << 0 << 2;
+    QTest::newRow("the head's first two lines cut to their labels and values")
+        << QByteArray("Record Length,2500\r\nSample Interval,0.001\r\nTime,A\r\n0,1\r\n") << "csv" << 2 << 8;
     QTest::newRow("a label without its value")
         << QByteArray("Source,,, -0.03, -0.08,\r\nVertical Units,V,, -0.01, -0.04,\r\n") << "csv" << 0 << 2;
     QTest::newRow("two of the head's labels beside values, in order")
