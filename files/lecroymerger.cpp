@@ -192,10 +192,14 @@ char rowSeparator(const char *begin, const char *end)
         if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
             return separator;
     }
-    // ...but a row that holds a tab is of the tab form all the same: one that lost its
-    // value after the tab has no ';' or decimal comma to split it instead.
-    if (std::memchr(end, '\t', static_cast<size_t>(rowEnd - end)))
-        return '\t';
+    // ...but a row of the tab form that lost its value after its tab stays one: what is
+    // left before the tab is one number, its decimal comma no separator.
+    if (std::memchr(end, '\t', static_cast<size_t>(rowEnd - end))) {
+        bool number = false;
+        NumberParse::toDouble(begin, static_cast<int>(end - begin), &number);
+        if (number)
+            return '\t';
+    }
     for (const char separator : {';', ','}) {
         if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
             return separator;

@@ -270,16 +270,16 @@ void TestLecroyMerge::rowSeparator_data()
     QTest::newRow("comma") << QByteArray("0,25") << ',';
     QTest::newRow("blank, a tab at the end") << QByteArray("1.0e-9 0.5\t") << ' ';
     QTest::newRow("tab, a blank at the end") << QByteArray("0\t1.5 ") << '\t';
-    QTest::newRow("';', blanks at the end") << QByteArray("0;1  ") << ';';
-    QTest::newRow("';', blanks and tabs at the end: the tab form") << QByteArray("0;1 \t ") << '\t';
+    QTest::newRow("';', blanks and tabs at the end") << QByteArray("0;1 \t ") << ';';
     // A tab at the end leaves the row in the tab form: its value was lost, and its
     // decimal comma or ';' is no separator instead.
     QTest::newRow("tab form, decimal commas, the value lost") << QByteArray("1,0E-06\t") << '\t';
     QTest::newRow("tab form, a lone value with a decimal comma") << QByteArray("0,5\t") << '\t';
-    QTest::newRow("tab form, ';', the value lost") << QByteArray("1;0\t") << '\t';
     QTest::newRow("tab form, a blank and a tab at the end") << QByteArray("1,0E-06 \t") << '\t';
-    QTest::newRow("blanks and tabs only") << QByteArray(" \t") << '\t';
-    QTest::newRow("a blank only") << QByteArray(" ") << '\0';
+    // Two numbers before the tab: their comma or ';' separates them.
+    QTest::newRow("comma, decimal points, a tab at the end") << QByteArray("-2.5e-006,0.00218448\t") << ',';
+    QTest::newRow("';', a tab at the end") << QByteArray("1;0\t") << ';';
+    QTest::newRow("blanks and tabs only") << QByteArray(" \t") << '\0';
     QTest::newRow("one cell") << QByteArray("5") << '\0';
     QTest::newRow("empty") << QByteArray() << '\0';
 }
@@ -358,6 +358,10 @@ void TestLecroyMerge::rowsMergeAsText_data()
     QTest::newRow("blank form, decimal commas, a tab at each row's end")
         << QByteArray("1,5E-6 0,25\t\r\n2,5E-6 0,5\t\r\n") << QByteArray("1,5E-6 7,1\t\r\n2,5E-6 7,2\t\r\n")
         << QByteArray("TIME;C1;C2\r\n1,5E-6;0,25\t;7,1\t\r\n2,5E-6;0,5\t;7,2\t\r\n") << true;
+    // Two numbers at a comma before the tab: the comma form, as the tab separates nothing.
+    QTest::newRow("comma form, decimal points, a tab at each row's end")
+        << QByteArray("-2.5e-006,0.00218448\t\r\n-2.4e-006,-0.0015625\t\r\n") << QByteArray("-2.5e-006,7\t\r\n-2.4e-006,8\t\r\n")
+        << QByteArray("TIME;C1;C2\r\n-2.5e-006;0.00218448\t;7\t\r\n-2.4e-006;-0.0015625\t;8\t\r\n") << false;
     QTest::newRow("blank form, further input shorter, LF only, no last line end")
         << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n") << QByteArray() << true;
 }
