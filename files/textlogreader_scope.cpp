@@ -248,10 +248,8 @@ const char *TextLogReader::scopeHeadEnd(const char *begin, const char *end, int 
     if (fileEnd && end - begin <= room)
         return end;
     const char *const limit = begin + qMin<qint64>(end - begin, room);
-    const char *last = begin;
-    for (const char *p = begin; (p = TextLogRow::findByte(p, limit, '\n')) != limit; ++p)
-        last = p + 1;
-    return last;
+    const void *last = memrchr(begin, '\n', static_cast<size_t>(limit - begin));
+    return last ? static_cast<const char *>(last) + 1 : begin;
 }
 
 bool TextLogReader::isTdsCapture(const char *begin, const char *end)
@@ -277,19 +275,35 @@ TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device, bool *lecr
     if (lecroyTitle)
         *lecroyTitle = false;
     // The head's first bytes alone: a CR-only or a UTF-16 log is read no further for
-    // its layout than any other.
-    QByteArray bytes = device.read(scopeHeadBytes);
-    const bool fileEnd = device.atEnd();
+    // its layout than any other. A first line past tdsLineLimit (after a byte-order
+    // mark) is no head's, nor an export's title unless it begins as one: a wide log is
+    // looked at no further.
+    const auto holds = [](const QByteArray &bytes, char c) {
+        return std::memchr(bytes.constData(), c, static_cast<size_t>(bytes.size())) != nullptr;
+    };
+    constexpr int firstLine = 3 + tdsLineLimit + 2;
+    QByteArray bytes = device.read(firstLine);
     const int wide = CodePage::bomLength(bytes.left(4));
+    if (bytes.size() == firstLine) {
+        if (wide != 2 && wide != 4 && !holds(bytes, '\n') && !holds(bytes, '\r')
+            && !LecroyMerger::isExportTitle(bytes.constData(), bytes.constData() + bytes.size()))
+            return TextLogOptions::ScopeLayout::None;
+        bytes += device.read(scopeHeadBytes - firstLine);
+    }
+    const bool fileEnd = device.atEnd();
     // The reader turns a UTF-16 or UTF-32 log into UTF-8 before it reads its head; a
     // character cut at the end of these bytes ends no line.
     if (wide == 2 || wide == 4)
         bytes = utf8FromWide(bytes, bytes.left(4));
     const int offset = CodePage::bomLength(bytes.left(4)) == 3 ? 3 : 0;
     // CR line ends when these bytes hold no LF, as the reader takes a log whose line
-    // ends are all CR.
-    if (!bytes.contains('\n'))
-        bytes.replace('\r', '\n');
+    // ends are all CR: those of the head's lines, as many as are judged.
+    if (!holds(bytes, '\n')) {
+        char *p = bytes.data();
+        char *const end = p + bytes.size();
+        for (int line = 0; line < headLines && (p = static_cast<char *>(std::memchr(p, '\r', end - p))); ++line)
+            *p++ = '\n';
+    }
     const char *const begin = bytes.constData() + offset;
     const char *const end = scopeHeadEnd(begin, bytes.constData() + bytes.size(), offset, fileEnd);
     if (LecroyMerger::isExportTitle(begin, bytes.constData() + bytes.size())) {
