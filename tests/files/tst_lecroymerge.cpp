@@ -271,8 +271,8 @@ void TestLecroyMerge::rowSeparator_data()
     QTest::newRow("blank, a tab at the end") << QByteArray("1.0e-9 0.5\t") << ' ';
     QTest::newRow("tab, a blank at the end") << QByteArray("0\t1.5 ") << '\t';
     QTest::newRow("';', blanks and tabs at the end") << QByteArray("0;1 \t ") << ';';
-    // A tab at the end leaves the row in the tab form: its value was lost, and its
-    // decimal comma or ';' is no separator instead.
+    // One number and a tab at the end: a row of the tab form that lost its value, its
+    // decimal comma no separator.
     QTest::newRow("tab form, decimal commas, the value lost") << QByteArray("1,0E-06\t") << '\t';
     QTest::newRow("tab form, a lone value with a decimal comma") << QByteArray("0,5\t") << '\t';
     QTest::newRow("tab form, a blank and a tab at the end") << QByteArray("1,0E-06 \t") << '\t';
