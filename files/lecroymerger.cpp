@@ -184,10 +184,23 @@ Row nextRow(Input &input, QString *time, QString *value, qint64 *bytes)
 
 char rowSeparator(const char *begin, const char *end)
 {
-    // A tab or blank at the end of a row separates nothing.
+    // A tab or blank at the end of a row separates nothing...
+    const char *const rowEnd = end;
     while (end > begin && (end[-1] == '\t' || end[-1] == ' '))
         --end;
-    for (const char separator : {'\t', ' ', ';', ','}) {
+    for (const char separator : {'\t', ' '}) {
+        if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
+            return separator;
+    }
+    // ...but a row of the tab form that lost its value after its tab stays one: what is
+    // left before the tab is one number, its decimal comma no separator.
+    if (std::memchr(end, '\t', static_cast<size_t>(rowEnd - end))) {
+        bool number = false;
+        NumberParse::toDouble(begin, static_cast<int>(end - begin), &number);
+        if (number)
+            return '\t';
+    }
+    for (const char separator : {';', ','}) {
         if (std::memchr(begin, separator, static_cast<size_t>(end - begin)))
             return separator;
     }

@@ -77,7 +77,9 @@ void splitLine(const QString &line, QString *time, QString *value);
 
 // The separator of one row of a channel file (its bytes, without the line end): a
 // tab when the row holds one, else a blank, else ';', else ','; 0 when it holds none.
-// Tabs and blanks at the row's end are passed over.
+// Tabs and blanks at the row's end are passed over, save that a row of one number
+// and a tab after it is of the tab form (its value lost: "1,0E-06<TAB>" is no time 1
+// and value 0E-06).
 // A decimal comma, often as frequent as the separator or more, never outweighs it.
 char rowSeparator(const char *begin, const char *end);
 

@@ -34,7 +34,8 @@ Scope scopeOf(QIODevice &device)
         return Scope::None;
     Scope scope = Scope::None;
     if (!device.isSequential() && device.seek(0)) {
-        switch (TextLogReader::scopeOf(device)) {
+        bool lecroyTitle = false;
+        switch (TextLogReader::scopeOf(device, &lecroyTitle)) {
         case TextLogOptions::ScopeLayout::LeCroy:
             scope = Scope::LeCroy;
             break;
@@ -42,6 +43,8 @@ Scope scopeOf(QIODevice &device)
             scope = Scope::Tek;
             break;
         case TextLogOptions::ScopeLayout::None:
+            if (lecroyTitle)
+                scope = Scope::LeCroyTitle;
             break;
         }
     }
@@ -63,6 +66,12 @@ int readIndex(int filterIndex, const QString &suffix, QIODevice &device)
     switch (scopeOf(device)) {
     case Scope::LeCroy:
         return LeCroyCapture;
+    case Scope::LeCroyTitle:
+        // Under the oscilloscope entries the title alone makes an export, which its
+        // rules then read or refuse; under the others it may be a plain log's first cell.
+        if (filterIndex == TekCapture)
+            return LeCroyCapture;
+        break;
     case Scope::Tek:
         return TekCapture;
     case Scope::None:

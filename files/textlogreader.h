@@ -111,22 +111,33 @@ public:
 
     explicit TextLogReader(const TextLogOptions &options = TextLogOptions());
 
-    // A Tektronix TDS/TBS 6-column capture, known by its head: the bytes of the file's
-    // first lines (past a byte-order mark), each ended by LF with a CR before it
-    // dropped, as the reader splits them. Its first line that is not blank has the
-    // shape of the head's first line (five cells or more; "Record Length" and a number
-    // in A and B, in any letter case, quoted or not, with or without the blank; time
-    // and value in D and E), or one of its lines is a row of points (five cells, or
-    // six with nothing in the sixth; A to C empty, time and value in D and E), or its
-    // first two lines are labelled "Record Length" and "Sample Interval" in A. The
-    // first line past tdsLineLimit bytes ends the judgement: no capture has one.
+    // A Tektronix TDS/TBS 6-column capture, known by what the instrument writes at its
+    // head: the bytes of the file's first lines (past a byte-order mark), each ended by
+    // LF with a CR before it dropped, as the reader splits them, the last one at `end`.
+    // Blank lines before the head are passed over. Its first line is the head's first
+    // line (five cells or more; "Record Length" and the number of points in A and B,
+    // time and value in D and E), or its first two lines carry the head's own labels
+    // in A, in the order the instrument writes them ("Record Length", "Sample
+    // Interval", "Trigger Point", "Source", ... "Firmware Version"), each beside its
+    // value in B (a number where the instrument writes one: the number of points, the
+    // interval, a scale). A label is known in any letter case, quoted or not, with or
+    // without its blanks. A row's shape alone makes no capture. The first line past
+    // tdsLineLimit bytes ends the judgement: no capture has one.
     static bool isTdsCapture(const char *begin, const char *end);
     static constexpr int tdsLineLimit = 4096;
-    // The oscilloscope layout the head of the open device shows, read from its start
-    // with the lines split as read() splits them (CR-only line ends, a byte-order
-    // mark, UTF-16): a LeCroy export by its title line (see LecroyMerger), a TDS
-    // capture by isTdsCapture, else None. The device is left where the read stopped.
-    static TextLogOptions::ScopeLayout scopeOf(QIODevice &device);
+    // The bytes at a file's start that its oscilloscope layout is judged by (see
+    // scopeOf), the byte-order mark among them: the first block any read of it takes.
+    static constexpr int scopeHeadBytes = 16 << 10;
+    // The oscilloscope layout the head of the open device shows, judged from its first
+    // scopeHeadBytes alone (only the lines that end within them, the last one where
+    // the file ends there), split as read() splits them: CR line ends when those bytes
+    // hold a CR and no LF, past a byte-order mark, UTF-16 and UTF-32 turned into UTF-8.
+    // A LeCroy export has the export's form: its title line (see LecroyMerger), then a
+    // line of its segments ("Segments", "Segment" or "#1") or its column line. A TDS
+    // capture is known by isTdsCapture. Else None. `lecroyTitle`, when given, is set
+    // when the first line begins as an export's title, whatever follows it. The device
+    // is left where the read stopped.
+    static TextLogOptions::ScopeLayout scopeOf(QIODevice &device, bool *lecroyTitle = nullptr);
     // The bytes of a UTF-16 or UTF-32 text as UTF-8, the codec taken from the
     // byte-order mark at the start of `head`; nothing when no codec is known.
     static QByteArray utf8FromWide(const QByteArray &wideBytes, const QByteArray &head);
@@ -246,16 +257,21 @@ private:
     {
     public:
         bool addLine(const char *begin, const char *end);
-        // A line past tdsLineLimit was given: no capture, whatever follows.
+        // The head's first two lines that are not blank have been judged, or a line
+        // past tdsLineLimit was given: no capture, whatever follows.
         bool stopped() const { return done; }
 
     private:
         bool done = false;
-        bool seenText = false;
-        bool recordLengthFirst = false;
-        int lines = 0;
+        // The lines that are not blank so far, and the first one's label (its place
+        // among the head's labels; -1 when it is none, or has no value beside it).
+        int texts = 0;
+        int firstLabel = -1;
     };
-    static bool headIsTdsCapture(QIODevice &device, int headLimit);
+    // The end of the lines of `begin`..`end` that end within scopeHeadBytes of the
+    // file's start (`begin` being `offset` bytes past it); `end` itself when it is the
+    // file's end and within them.
+    static const char *scopeHeadEnd(const char *begin, const char *end, int offset, bool fileEnd);
 
     // A device whose only line ends are CR is read as if they were LF.
     Result readLines(QIODevice &device, const QVector<ConfigEntry *> *config, ProgressPoll *progress,

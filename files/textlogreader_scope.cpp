@@ -10,13 +10,11 @@
 #include "files/textlogreader_row.h"
 #include "platform/codepage.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -117,28 +115,70 @@ bool isNumberCell(const char *begin, const char *end)
     return ok;
 }
 
-// Five cells, or six with nothing in the sixth; `count` as tdsCells gives it.
-bool hasTdsCellCount(int count, const char *const cells[6], const char *const cellEnds[6])
+// The head of a LeCroy ASCII export past its title (the lines given end at LF): the
+// title line, then a line of its segments ("Segments 1 SegmentSize 4", "Segment
+// TrigTime ...", "#1 ...") or its column line. A plain log whose first cell merely
+// begins with the title's letters has neither.
+bool isExportHead(const char *begin, const char *end)
 {
-    return count == 5 || (count == 6 && isBlankCell(cells[5], cellEnds[5]));
+    // The next line that is not blank.
+    const char *p = TextLogRow::findByte(begin, end, '\n');
+    while (p < end && (*p == '\n' || *p == '\r' || *p == ' ' || *p == '\t'))
+        ++p;
+    if (p == end)
+        return false;
+    const char *const lineEnd = TextLogRow::findByte(p, end, '\n');
+    static const char segment[] = "segment";
+    constexpr int segmentSize = sizeof segment - 1;
+    if (lineEnd - p >= segmentSize) {
+        int matched = 0;
+        while (matched < segmentSize && (p[matched] | 0x20) == segment[matched])
+            ++matched;
+        if (matched == segmentSize)
+            return true;
+    }
+    if (lineEnd - p >= 2 && *p == '#' && p[1] >= '0' && p[1] <= '9')
+        return true;
+    return LecroyMerger::isExportColumnLine(p, lineEnd);
 }
 
-// The first label of a TDS head as a user or a script leaves it: "Record Length" in
-// any letter case, quoted or not, with or without its blank.
-bool isRecordLengthLabel(const char *begin, const char *end)
+// The labels the instrument writes in column A of its head, in their order, as
+// headLabel compares them: in lower case, without blanks.
+const char *const tdsLabels[] = {"recordlength",    "sampleinterval", "triggerpoint",   "source",
+                                 "verticalunits",   "verticalscale",  "verticaloffset", "horizontalunits",
+                                 "horizontalscale", "ptfmt",          "yzero",          "probeatten",
+                                 "modelnumber",     "serialnumber",   "firmwareversion"};
+
+// Whether the label at that place among tdsLabels has a number for its value (the
+// others a name, a unit or a text).
+bool hasNumberValue(int label)
 {
-    static const char label[] = "recordlength";
-    size_t matched = 0;
+    static const bool number[] = {true, true, true, false, false, true, true, false,
+                                  true, false, true, true, false, false, false};
+    static_assert(sizeof number / sizeof *number == sizeof tdsLabels / sizeof *tdsLabels, "one kind a label");
+    return number[label];
+}
+
+// The place among tdsLabels of a head's label as a user or a script leaves it: in any
+// letter case, quoted or not, with or without its blanks; -1 when it is none of them.
+int headLabel(const char *begin, const char *end)
+{
+    char word[17];
+    size_t size = 0;
     for (const char *p = begin; p < end; ++p) {
         const char c = *p;
         if (c == ' ' || c == '\t' || c == '\r' || c == '"' || c == '\'')
             continue;
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (matched == sizeof label - 1 || lower != label[matched])
-            return false;
-        ++matched;
+        if (size == sizeof word - 1)
+            return -1;
+        word[size++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return matched == sizeof label - 1;
+    word[size] = 0;
+    for (size_t i = 0; i < sizeof tdsLabels / sizeof *tdsLabels; ++i) {
+        if (std::strcmp(word, tdsLabels[i]) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 // A row of the TDS/TBS 6-column layout as its rules read it: a label and its value
@@ -177,87 +217,39 @@ bool TextLogReader::TdsHeadScan::addLine(const char *begin, const char *end)
         done = true;
         return false;
     }
+    // Blank lines before the head are passed over.
+    if (isBlankCell(begin, end))
+        return false;
     const char *cells[6];
     const char *cellEnds[6];
     const int count = tdsCells(begin, end, cells, cellEnds);
-    const bool timeAndValue =
-        count >= 5 && isNumberCell(cells[3], cellEnds[3]) && isNumberCell(cells[4], cellEnds[4]);
-    const bool firstText = !seenText && !isBlankCell(begin, end);
-    if (firstText)
-        seenText = true;
-    // The labels of the head's first two lines as the instrument writes them.
-    const int line = lines++;
-    const QLatin1String label(begin, static_cast<int>(cellEnds[0] - begin));
-    if (line == 0)
-        recordLengthFirst = label.trimmed() == QLatin1String("Record Length");
-    else if (line == 1 && recordLengthFirst && label.trimmed() == QLatin1String("Sample Interval"))
-        return true;
-    if (!timeAndValue)
+    // A label beside its value: a number where the instrument writes one, else any text.
+    int label = count >= 2 && !isBlankCell(cells[1], cellEnds[1]) ? headLabel(cells[0], cellEnds[0]) : -1;
+    if (label >= 0 && hasNumberValue(label) && !isNumberCell(cells[1], cellEnds[1]))
+        label = -1;
+    if (texts++ == 0) {
+        // The head's first line: "Record Length" and the number of points, beside the
+        // first time and value. With more cells than six (a CR alone among LF line ends
+        // joins it to the next) it still opens a capture, one that its rules then refuse.
+        if (label == 0 && count >= 5 && isNumberCell(cells[3], cellEnds[3]) && isNumberCell(cells[4], cellEnds[4]))
+            return true;
+        firstLabel = label;
         return false;
-    // The head's first line: "Record Length" and the number of points. With more cells
-    // than six (a CR alone among LF line ends joins it to the next) it still opens a
-    // capture, one that its rules then refuse.
-    if (firstText && isRecordLengthLabel(cells[0], cellEnds[0]) && isNumberCell(cells[1], cellEnds[1]))
-        return true;
-    // A row of points alone: nothing in A to C.
-    return hasTdsCellCount(count, cells, cellEnds) && isBlankCell(cells[0], cellEnds[0])
-           && isBlankCell(cells[1], cellEnds[1]) && isBlankCell(cells[2], cellEnds[2]);
+    }
+    // Two of the head's labels, each beside its value, in the instrument's order: a
+    // head whose first line was cut or dropped.
+    done = true;
+    return firstLabel >= 0 && label > firstLabel;
 }
 
-
-// Whether the head's lines make a TDS capture, read from the device in small blocks
-// and judged line by line as isTdsCapture judges the reader's head: the same lines,
-// ended at LF (a CR before it dropped), at most headLines of them, those that end
-// within the head's byte bound, the last one at the end of the file. The first line
-// past tdsLineLimit ends the judgement, so a wide log is not read past it.
-bool TextLogReader::headIsTdsCapture(QIODevice &device, int headLimit)
+const char *TextLogReader::scopeHeadEnd(const char *begin, const char *end, int offset, bool fileEnd)
 {
-    TdsHeadScan scan;
-    std::vector<char> block(16 << 10);
-    QByteArray line;
-    qint64 position = 0;
-    bool start = true;
-    int lines = 0;
-    const auto judge = [&] {
-        ++lines;
-        const bool capture =
-            scan.addLine(line.constData(), line.constData() + line.size() - (line.endsWith('\r') ? 1 : 0));
-        line.clear();
-        return capture;
-    };
-    for (;;) {
-        const qint64 n = device.read(block.data(), static_cast<qint64>(block.size()));
-        // The end of the file ends its last line; a failed read is met again by the reader.
-        if (n <= 0)
-            return n == 0 && !line.isEmpty() && judge();
-        const char *p = block.data();
-        const char *const end = p + n;
-        if (start) {
-            start = false;
-            if (CodePage::bomLength(QByteArray::fromRawData(p, static_cast<int>(qMin<qint64>(n, 4)))) == 3)
-                p += qMin<qint64>(n, 3);
-        }
-        while (p < end) {
-            const char *nl = TextLogRow::findByte(p, end, '\n');
-            // Longer than the limit even without a CR before its LF.
-            if (line.size() + (nl - p) > tdsLineLimit + 1)
-                return false;
-            line.append(p, static_cast<int>(nl - p));
-            if (nl == end)
-                break;
-            // A line that ends past the byte bound is no part of the head.
-            if (position + (nl - block.data()) >= headLimit)
-                return false;
-            if (judge())
-                return true;
-            if (scan.stopped() || lines == headLines)
-                return false;
-            p = nl + 1;
-        }
-        position += n;
-        if (position >= headLimit)
-            return false;
-    }
+    const qint64 room = qMax<qint64>(0, scopeHeadBytes - offset);
+    if (fileEnd && end - begin <= room)
+        return end;
+    const char *const limit = begin + qMin<qint64>(end - begin, room);
+    const void *last = memrchr(begin, '\n', static_cast<size_t>(limit - begin));
+    return last ? static_cast<const char *>(last) + 1 : begin;
 }
 
 bool TextLogReader::isTdsCapture(const char *begin, const char *end)
@@ -278,38 +270,48 @@ bool TextLogReader::isTdsCapture(const char *begin, const char *end)
     return false;
 }
 
-TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device)
+TextLogOptions::ScopeLayout TextLogReader::scopeOf(QIODevice &device, bool *lecroyTitle)
 {
-    const QByteArray start = device.peek(4);
-    const int bom = CodePage::bomLength(start);
-    std::unique_ptr<QBuffer> utf8;
-    QIODevice *text = &device;
-    if (bom == 2 || bom == 4) {
-        // The reader turns a UTF-16 or UTF-32 log into UTF-8 before it reads its head;
-        // the head is among its first bytes.
-        utf8 = std::make_unique<QBuffer>();
-        utf8->setData(utf8FromWide(device.read(qint64(4) << 20), start));
-        utf8->open(QIODevice::ReadOnly);
-        text = utf8.get();
+    if (lecroyTitle)
+        *lecroyTitle = false;
+    // The head's first bytes alone: a CR-only or a UTF-16 log is read no further for
+    // its layout than any other. A first line past tdsLineLimit (after a byte-order
+    // mark) is no head's, nor an export's title unless it begins as one: a wide log is
+    // looked at no further.
+    const auto holds = [](const QByteArray &bytes, char c) {
+        return std::memchr(bytes.constData(), c, static_cast<size_t>(bytes.size())) != nullptr;
+    };
+    constexpr int firstLine = 3 + tdsLineLimit + 2;
+    QByteArray bytes = device.read(firstLine);
+    const int wide = CodePage::bomLength(bytes.left(4));
+    if (bytes.size() == firstLine) {
+        if (wide != 2 && wide != 4 && !holds(bytes, '\n') && !holds(bytes, '\r')
+            && !LecroyMerger::isExportTitle(bytes.constData(), bytes.constData() + bytes.size()))
+            return TextLogOptions::ScopeLayout::None;
+        bytes += device.read(scopeHeadBytes - firstLine);
     }
-    const QByteArray title = text->peek(9);
-    if (LecroyMerger::isExportTitle(title.constData(), title.constData() + title.size()))
-        return TextLogOptions::ScopeLayout::LeCroy;
-    // A first line past tdsLineLimit (after a byte-order mark) makes no capture with
-    // either line ends: a wide log is looked at no further.
-    constexpr int window = 3 + tdsLineLimit + 2;
-    const QByteArray first = text->peek(window);
-    if (first.size() == window && !first.contains('\n') && !first.contains('\r'))
-        return TextLogOptions::ScopeLayout::None;
-    bool capture = false;
-    if (onlyCrLineEnds(*text)) {
-        CrLineEnds lines(*text);
-        lines.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        capture = headIsTdsCapture(lines, defaultHeadLimit);
-    } else {
-        capture = headIsTdsCapture(*text, defaultHeadLimit);
+    const bool fileEnd = device.atEnd();
+    // The reader turns a UTF-16 or UTF-32 log into UTF-8 before it reads its head; a
+    // character cut at the end of these bytes ends no line.
+    if (wide == 2 || wide == 4)
+        bytes = utf8FromWide(bytes, bytes.left(4));
+    const int offset = CodePage::bomLength(bytes.left(4)) == 3 ? 3 : 0;
+    // CR line ends when these bytes hold no LF, as the reader takes a log whose line
+    // ends are all CR: those of the head's lines, as many as are judged.
+    if (!holds(bytes, '\n')) {
+        char *p = bytes.data();
+        char *const end = p + bytes.size();
+        for (int line = 0; line < headLines && (p = static_cast<char *>(std::memchr(p, '\r', end - p))); ++line)
+            *p++ = '\n';
     }
-    return capture ? TextLogOptions::ScopeLayout::Tek : TextLogOptions::ScopeLayout::None;
+    const char *const begin = bytes.constData() + offset;
+    const char *const end = scopeHeadEnd(begin, bytes.constData() + bytes.size(), offset, fileEnd);
+    if (LecroyMerger::isExportTitle(begin, bytes.constData() + bytes.size())) {
+        if (lecroyTitle)
+            *lecroyTitle = true;
+        return isExportHead(begin, end) ? TextLogOptions::ScopeLayout::LeCroy : TextLogOptions::ScopeLayout::None;
+    }
+    return isTdsCapture(begin, end) ? TextLogOptions::ScopeLayout::Tek : TextLogOptions::ScopeLayout::None;
 }
 
 TextLogReader::Result TextLogReader::readLines(QIODevice &device, const QVector<ConfigEntry *> *config,
@@ -378,8 +380,11 @@ TextLogReader::Status TextLogReader::passLecroyHeader(QIODevice &device, Head &h
 
 bool TextLogReader::takeTekColumns(const Head &head, Layout &layout) const
 {
+    // Judged by the bytes the dispatch judges it by: the head's lines within the first
+    // scopeHeadBytes of the file (all of them where they are the whole file).
+    const char *const begin = pending.constData() + head.bom;
     if (options.scopeLayout != TextLogOptions::ScopeLayout::Tek
-        || !isTdsCapture(pending.constData() + head.bom, pending.constData() + head.end))
+        || !isTdsCapture(begin, scopeHeadEnd(begin, pending.constData() + head.end, head.bom, true)))
         return false;
     // The channel's name is the value of the "Source" row; the rows' shape is
     // checkTdsRows' to check, over the whole file.

@@ -93,6 +93,8 @@ private slots:
     void exportOfTheScopesSuffixesChosenInThePanel();
     void refusedCaptureIsAFailedFile_data();
     void refusedCaptureIsAFailedFile();
+    void plainLogShapedLikeACaptureConverts_data();
+    void plainLogShapedLikeACaptureConverts();
 };
 
 void TestOscillogramConversion::csdfHoldsTheCapture_data()
@@ -221,6 +223,39 @@ void TestOscillogramConversion::refusedCaptureIsAFailedFile()
     QCOMPARE(convertFixture(work, fixture, fileType),
              QStringLiteral("Не удалось открыть файл: %1").arg(work.filePath(QStringLiteral("in/") + fixture)));
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+}
+
+void TestOscillogramConversion::plainLogShapedLikeACaptureConverts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("channels");
+    const QByteArray rows(",,,3,4\r\n0,1,2,3,4\r\n1,1,2,5,6\r\n");
+    const QByteArray lecroy("LECROY_CH1;B;C\r\n0;1;2\r\n1;2;3\r\n");
+    for (int type : {0, 2, 4})
+        QTest::addRow("every row of five cells, type %d", type) << rows << type << 4;
+    for (int type : {0, 2, 3})
+        QTest::addRow("a first cell beginning with LECROY, type %d", type) << lecroy << type << 2;
+}
+
+// A plain log whose rows look like a capture's, or whose first cell begins with an
+// instrument's name, is converted as the log it is, every column a channel.
+void TestOscillogramConversion::plainLogShapedLikeACaptureConverts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fileType);
+    QFETCH(int, channels);
+    TestWorkDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString input = work.write(QStringLiteral("in/log.csv"), bytes);
+    KitInputs kit;
+    kit.files = QStringList{input};
+    kit.fileType = fileType;
+    kit.channelCount = channels;
+    QCOMPARE(processFile(input, QStringLiteral("log"), fileType, kit, out, QString(), QString()), QString());
+    const Csdf csdf = readCsdf(out + QStringLiteral("/log.csd"));
+    QCOMPARE(csdf.xRange.size(), 2);
 }
 
 VORANTIX_TEST_MAIN(TestOscillogramConversion)

@@ -271,6 +271,14 @@ void TestLecroyMerge::rowSeparator_data()
     QTest::newRow("blank, a tab at the end") << QByteArray("1.0e-9 0.5\t") << ' ';
     QTest::newRow("tab, a blank at the end") << QByteArray("0\t1.5 ") << '\t';
     QTest::newRow("';', blanks and tabs at the end") << QByteArray("0;1 \t ") << ';';
+    // One number and a tab at the end: a row of the tab form that lost its value, its
+    // decimal comma no separator.
+    QTest::newRow("tab form, decimal commas, the value lost") << QByteArray("1,0E-06\t") << '\t';
+    QTest::newRow("tab form, a lone value with a decimal comma") << QByteArray("0,5\t") << '\t';
+    QTest::newRow("tab form, a blank and a tab at the end") << QByteArray("1,0E-06 \t") << '\t';
+    // Two numbers before the tab: their comma or ';' separates them.
+    QTest::newRow("comma, decimal points, a tab at the end") << QByteArray("-2.5e-006,0.00218448\t") << ',';
+    QTest::newRow("';', a tab at the end") << QByteArray("1;0\t") << ';';
     QTest::newRow("blanks and tabs only") << QByteArray(" \t") << '\0';
     QTest::newRow("one cell") << QByteArray("5") << '\0';
     QTest::newRow("empty") << QByteArray() << '\0';
@@ -347,6 +355,13 @@ void TestLecroyMerge::rowsMergeAsText_data()
     QTest::newRow("blank form, a tab at each row's end")
         << QByteArray("1.0e-9 0.5\t\r\n2.0e-9 0.25\t\r\n") << QByteArray("1.0e-9 7\t\r\n2.0e-9 8\t\r\n")
         << QByteArray("TIME;C1;C2\r\n1.0e-9;0.5\t;7\t\r\n2.0e-9;0.25\t;8\t\r\n") << true;
+    QTest::newRow("blank form, decimal commas, a tab at each row's end")
+        << QByteArray("1,5E-6 0,25\t\r\n2,5E-6 0,5\t\r\n") << QByteArray("1,5E-6 7,1\t\r\n2,5E-6 7,2\t\r\n")
+        << QByteArray("TIME;C1;C2\r\n1,5E-6;0,25\t;7,1\t\r\n2,5E-6;0,5\t;7,2\t\r\n") << true;
+    // Two numbers at a comma before the tab: the comma form, as the tab separates nothing.
+    QTest::newRow("comma form, decimal points, a tab at each row's end")
+        << QByteArray("-2.5e-006,0.00218448\t\r\n-2.4e-006,-0.0015625\t\r\n") << QByteArray("-2.5e-006,7\t\r\n-2.4e-006,8\t\r\n")
+        << QByteArray("TIME;C1;C2\r\n-2.5e-006;0.00218448\t;7\t\r\n-2.4e-006;-0.0015625\t;8\t\r\n") << false;
     QTest::newRow("blank form, further input shorter, LF only, no last line end")
         << QByteArray("0 1,5\n1 2,5\n2 3,5") << QByteArray("0 7\n") << QByteArray() << true;
 }
@@ -461,6 +476,19 @@ void TestLecroyMerge::rowWithoutNumbersFailsWithoutOutput_data()
     const QByteArray tab("0\t7\r\n1\t8\r\n");
     QTest::newRow("tab, no value") << QByteArray("0\t1.5\r\n1\t\r\n") << tab << 0 << 2 << noNumbers;
     QTest::newRow("tab, time no number") << QByteArray("t\t1.5\r\n1\t2.5\r\n") << tab << 0 << 1 << noNumbers;
+    // Decimal commas: the tab at the row's end keeps it in the tab form, whose value is
+    // missing; its comma is no separator.
+    QTest::newRow("tab, decimal commas, the value lost")
+        << QByteArray("0,0E+00\t1,5\r\n1,0E-06\t\r\n") << QByteArray("0,0E+00\t7,1\r\n1,0E-06\t7,2\r\n") << 0 << 2
+        << noNumbers;
+    QTest::newRow("tab, a lone value with a decimal comma")
+        << QByteArray("0,0E+00\t1,5\r\n0,5\t\r\n") << QByteArray("0,0E+00\t7,1\r\n1,0E-06\t7,2\r\n") << 0 << 2
+        << noNumbers;
+    QTest::newRow("tab, decimal commas, the value lost in the second input")
+        << QByteArray("0,0E+00\t1,5\r\n1,0E-06\t2,5\r\n") << QByteArray("0,0E+00\t7,1\r\n1,0E-06\t\r\n") << 1
+        << 2 << noNumbers;
+    QTest::newRow("tab, decimal commas, the first row's value lost")
+        << QByteArray("1,0E-06\t\r\n2,0E-06\t0,5\r\n") << tab << 0 << 1 << noNumbers;
     QTest::newRow("comma, text in the second input")
         << QByteArray("0,1.5\r\n1,2.5\r\n2,3.5\r\n") << QByteArray("0,7\r\n1,x\r\n2,9\r\n") << 1 << 2 << noNumbers;
     // Lines count from the file's first, the export's block included.

@@ -13,6 +13,8 @@
 #include "files/textlogopen.h"
 #include "files/textlogreader.h"
 
+#include "generatedlogdevice.h"
+
 #include "../converter/converterfiles.h"
 #include "paramcolumns.h"
 #include "testapp.h"
@@ -112,7 +114,8 @@ QStringList textFiles(const TestWorkDir &work, QStringList &labels)
     for (const QString &folder : {QStringLiteral("files/data"), QStringLiteral("plot/data")}) {
         QDir dir(TestWorkDir::fixture(folder));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-            if (name.endsWith(QLatin1String(".bin")) || name == QLatin1String("text_fixture_digests.txt"))
+            if (name.endsWith(QLatin1String(".bin")) || name == QLatin1String("text_fixture_digests.txt")
+                || name == QLatin1String("shaped_plain_log_digests.txt"))
                 continue;
             paths << dir.filePath(name);
             labels << folder + QLatin1Char('/') + name;
@@ -125,6 +128,60 @@ QStringList textFiles(const TestWorkDir &work, QStringList &labels)
     labels << QStringLiteral("generated/tek4x20.csv") << QStringLiteral("generated/tek1x3.csv")
            << QStringLiteral("generated/C1lecroy.dat");
     return paths;
+}
+
+// Plain logs shaped like captures: rows with empty first cells at the start, in the
+// middle and at the end of the head's first 100 lines, in the five- and six-cell
+// forms, totals rows, matrix exports, first cells that begin with an instrument's
+// name, the instruments' labels as column names. Each with LF line ends, and again
+// with CR and CR CR LF line ends and in UTF-16 (with CR LF).
+QList<QPair<QString, QByteArray>> shapedPlainLogs()
+{
+    const auto rows = [](int from, int count, const char *format) {
+        QByteArray out;
+        for (int k = from; k < from + count; ++k)
+            out += QByteArray(format).replace("%k", QByteArray::number(k)).replace("%h", QByteArray::number(k * 0.5));
+        return out;
+    };
+    QList<QPair<QString, QByteArray>> shapes{
+        {"gps fix lost", "lat,lon,alt,speed,course\n,,,0.0,0.0\n,,,0.0,0.0\n" + rows(1, 20, "55.%k,37.%k,1%k,%h,%k\n")},
+        {"totals row", "Item,Qty,Price,Sum,Avg\n" + rows(1, 30, "%k,1,%h,%k,%h\n") + ",,,1234.5,61.7\n"},
+        {"one row of empty cells among eight columns",
+         "Time,A,B,C,D,E,F,G\n" + rows(1, 9, "%k,1,2,3,4,5,6,%h\n") + ",,,1.5,2.5\n" + rows(10, 10, "%k,1,2,3,4,5,6,%h\n")},
+        {"labels left empty in the first rows",
+         "Note,Tag,Mode,Time,Value\n,,,0.000,1.5\n,,,0.001,1.6\n" + rows(2, 10, "n%k,t,m,0.00%k,%h\n")},
+        {"every row of five cells", ",,,3,4\n0,1,2,3,4\n1,1,2,5,6\n"},
+        {"matrix export", ",,,400,500\nS1,d,o,0.1,0.2\nS2,d,o,0.3,0.4\n"},
+        {"six cells, the sixth empty", "a,b,c,t,v,\n,,,0.1,0.2,\n" + rows(1, 10, "%k,%k,%k,0.%k,%h,\n")},
+        {"empty first cells at line 100", "Time,A,B,C,D\n" + rows(1, 98, "%k,1,2,3,%h\n") + ",,,5,6\n" + rows(99, 5, "%k,1,2,3,%h\n")},
+        {"empty first cells at line 101", "Time,A,B,C,D\n" + rows(1, 99, "%k,1,2,3,%h\n") + ",,,5,6\n"},
+        {"empty first cells after a header of 4096 bytes",
+         "Time," + QByteArray(4085, 'x') + ",B,C,D\n,,,1.5,2.5\n" + rows(1, 5, "%k,1,2,3,%h\n")},
+        {"empty first cells after a header of 4097 bytes",
+         "Time," + QByteArray(4086, 'x') + ",B,C,D\n,,,1.5,2.5\n" + rows(1, 5, "%k,1,2,3,%h\n")},
+        {"LECROY first cell, ';'", "LECROY_CH1;B;C\n0;1;2\n1;2;3\n"},
+        {"LECROY first cell, ','", "LECROY,Ampl,Time\n0,1,2\n1,2,3\n"},
+        {"LECROY first cell, tab", "LECROY_CH1\tB\n0\t1\n1\t2\n"},
+        {"Tektronix first cell", "Tektronix TDS2012,CH1,CH2,Time,Value\n0,1,2,3,4\n1,2,3,4,5\n"},
+        {"TDS first cell, empty cells", "TDS2012,,,0.1,0.2\n,,,0.2,0.3\n,,,0.3,0.4\n"},
+        {"instrument labels as column names",
+         "Source,Record Length,Sample Interval,Time,Value\nCH1,2500,0.0001,0.1,0.2\nCH2,2500,0.0001,0.2,0.3\n"},
+        {"instrument labels as two column names", "Record Length,Sample Interval\n1,2\n2,3\n"},
+        {"instrument label and its value as a header", "Source,CH1,,Time,Value\n,,,0.1,0.2\n,,,0.2,0.3\n"},
+        {"\"Record Length\" beside a column name", "Record Length,Volt,,Time,Value\n1,2,,3,4\n2,3,,4,5\n"},
+    };
+    const auto utf16 = [](const QByteArray &bytes) {
+        const QString text = QString::fromLatin1(bytes);
+        return QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    QList<QPair<QString, QByteArray>> out;
+    for (const auto &shape : shapes) {
+        const QByteArray &lf = shape.second;
+        out << shape << qMakePair(shape.first + ", CR", QByteArray(lf).replace('\n', '\r'))
+            << qMakePair(shape.first + ", CR CR LF", QByteArray(lf).replace("\n", "\r\r\n"))
+            << qMakePair(shape.first + ", UTF-16", utf16(QByteArray(lf).replace("\n", "\r\n")));
+    }
+    return out;
 }
 
 } // namespace
@@ -155,6 +212,9 @@ private slots:
     void editedCapturesReadByTheirRules();
     void automaticEntryReadsOtherFilesAsBefore();
     void textFilesReadAsBefore();
+    void shapedPlainLogsReadAsBefore();
+    void dispatchReadsTheHeadAlone_data();
+    void dispatchReadsTheHeadAlone();
 };
 
 void TestOscillograms::scopeLayouts_data()
@@ -354,12 +414,35 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("plain CSV, ';' entry") << plain << "csv" << 3 << 3;
     QTest::newRow("unknown entry") << tds << "csv" << 9 << 9;
     QTest::newRow("LeCroy with CR line ends") << QByteArray(lecroy).replace("\r\n", "\r") << "csv" << 0 << 7;
-    // The title alone makes an export: its rules then refuse it.
-    QTest::newRow("LeCroy title without its column line")
-        << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 7;
+    // An export is known by its form, the title line and then its segments or its
+    // column line; one without its column line is then refused by its rules.
+    const QByteArray noColumnLine("LECROYWR640Zi,640,Waveform\r\nSegments,1,SegmentSize,2\r\n"
+                                  "Segment,TrigTime,TimeSinceSegment1\r\n#1,08-Nov-2019 23:15:25,0\r\n0,1\r\n");
+    QTest::newRow("LeCroy without its column line, automatic") << noColumnLine << "csv" << 0 << 7;
+    QTest::newRow("LeCroy without its column line, ',' entry") << noColumnLine << "csv" << 4 << 7;
+    QTest::newRow("LeCroy, its segments line dropped")
+        << QByteArray("LECROYWR640Zi,640,Waveform\r\nSegment,TrigTime,TimeSinceSegment1\r\n") << "csv" << 2 << 7;
+    QTest::newRow("LeCroy, a blank line and its segments in capitals")
+        << QByteArray("LECROYWR640Zi,640,Waveform\r\n  \r\nSEGMENTS,1,SEGMENTSIZE,2\r\n") << "csv" << 0 << 7;
+    QTest::newRow("LeCroy, a segment's line next") << QByteArray("LECROYWR640Zi\t640\r\n#1\t08-Nov-2019\r\n") << "csv"
+                                                  << 6 << 7;
+    QTest::newRow("LeCroy title, then its column line") << QByteArray("LECROY\r\nTime Ampl\r\n0 1\r\n") << "csv" << 5
+                                                       << 7;
+    // A first cell that merely begins with the title's letters is a plain log's...
+    const QByteArray lecroyCell("LECROY_CH1;B;C\r\n0;1;2\r\n1;2;3\r\n");
+    QTest::newRow("LECROY first cell, automatic") << lecroyCell << "csv" << 0 << 2;
+    QTest::newRow("LECROY first cell, CSV entry") << lecroyCell << "csv" << 2 << 2;
+    QTest::newRow("LECROY first cell, ';' entry") << lecroyCell << "csv" << 3 << 3;
+    QTest::newRow("LECROY first cell, ',' entry") << QByteArray("LECROY,Ampl,Time\r\n0,1,2\r\n") << "csv" << 4 << 4;
+    QTest::newRow("LECROY first cell, .dat, automatic") << lecroyCell << "dat" << 0 << 7;
+    QTest::newRow("a title and a wrong column line") << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0
+                                                    << 2;
+    // ...but under the oscilloscope entries the title alone makes an export.
+    QTest::newRow("LECROY first cell, Tek entry") << lecroyCell << "csv" << 8 << 7;
+    QTest::newRow("LECROY first cell, LeCroy entry") << lecroyCell << "csv" << 7 << 7;
     QTest::newRow("LeCroy title alone, Tek entry") << QByteArray("LECROYWR640Zi,640,Waveform") << "csv" << 8 << 7;
-    // A TDS file is known by the shape of its head's first line or of its rows, not by
-    // its first cell.
+    // A TDS file is known by what the instrument writes at its head: its first line, or
+    // its labels; not by its first cell, nor by the shape of its rows.
     QTest::newRow("\"Record Length\" plain log") << QByteArray("Record Length,Volt\r\n1,2\r\n2,3\r\n") << "csv" << 0
                                                 << 2;
     QTest::newRow("\"Record Length\" and no number, five cells")
@@ -374,8 +457,25 @@ void TestOscillograms::readIndex_data()
     QTest::newRow("TDS, labels quoted, lower case, no blank")
         << QByteArray("\"recordlength\",2.0e+01,, -0.05, -0.12,\r\n") << "csv" << 7 << 8;
     QTest::newRow("TDS, a blank line before its head") << QByteArray("\r\n") + tds << "csv" << 0 << 8;
-    QTest::newRow("rows of points alone") << QByteArray(",,,0.01,0.5,\r\n,,,0.02,0.6,\r\n") << "csv" << 0 << 8;
-    QTest::newRow("rows of points, no sixth cell") << QByteArray(",,,0.01,0.5\n,,,0.02,0.6\n") << "dat" << 0 << 8;
+    QTest::newRow("rows of points alone") << QByteArray(",,,0.01,0.5,\r\n,,,0.02,0.6,\r\n") << "csv" << 0 << 2;
+    QTest::newRow("rows of points, no sixth cell") << QByteArray(",,,0.01,0.5\n,,,0.02,0.6\n") << "dat" << 0 << 7;
+    QTest::newRow("rows of points, ',' entry") << QByteArray(",,,0.01,0.5,\r\n,,,0.02,0.6,\r\n") << "csv" << 4 << 4;
+    QTest::newRow("TDS with its first line dropped")
+        << QByteArray("Sample Interval,2.0e-02,, -0.03, -0.08,\r\nTrigger Point,2.5e+00,, -0.01, -0.04,\r\n") << "csv"
+        << 3 << 8;
+    QTest::newRow("TDS labels in lower case, the first line dropped")
+        << QByteArray("sample interval,2.0e-02,, -0.03, -0.08,\r\ntrigger point,2.5e+00,, -0.01, -0.04,\r\n") << "csv"
+        << 0 << 8;
+    QTest::newRow("\"Record Length\" beside a name, another label next")
+        << QByteArray("Record Length,Volt\r\nTrigger Point,2\r\n2,3\r\n") << "csv" << 0 << 2;
+    QTest::newRow("the head's first two lines cut to their labels and values")
+        << QByteArray("Record Length,2500\r\nSample Interval,0.001\r\nTime,A\r\n0,1\r\n") << "csv" << 2 << 8;
+    QTest::newRow("a label without its value")
+        << QByteArray("Source,,, -0.03, -0.08,\r\nVertical Units,V,, -0.01, -0.04,\r\n") << "csv" << 0 << 2;
+    QTest::newRow("two of the head's labels beside values, in order")
+        << QByteArray("Source,Record Length,,Time,Value\r\nModel Number,TDS2012,,0.1,0.2\r\n") << "csv" << 2 << 8;
+    QTest::newRow("one TDS label as a column name") << QByteArray("Source,Time,Value\r\n1,0.1,0.2\r\n") << "csv" << 0
+                                                   << 2;
     QTest::newRow("a row of points with a value that is no number")
         << QByteArray(",,,0.01,x,\r\n,,,0.02,y,\r\n") << "csv" << 0 << 2;
     QTest::newRow("a row with a seventh cell") << QByteArray(",,,0.01,0.5,,\r\n") << "csv" << 0 << 2;
@@ -683,6 +783,91 @@ void TestOscillograms::textFilesReadAsBefore()
             changed += "no digest for " + line + '\n';
     }
     QVERIFY2(changed.isEmpty(), changed.constData());
+}
+
+// Plain logs shaped like captures read under "Авто" and every CSV entry as the reader
+// read them before it knew oscilloscope heads under those entries
+// (files/data/shaped_plain_log_digests.txt, made by that reader from the files this
+// test writes to VORANTIX_WRITE_SHAPED_LOGS=<folder>): no row's shape makes a capture.
+void TestOscillograms::shapedPlainLogsReadAsBefore()
+{
+    const QList<QPair<QString, QByteArray>> logs = shapedPlainLogs();
+    const QString target = qEnvironmentVariable("VORANTIX_WRITE_SHAPED_LOGS");
+    if (!target.isEmpty()) {
+        QVERIFY(QDir().mkpath(target));
+        QFile list(QDir(target).filePath(QStringLiteral("list.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (int i = 0; i < logs.size(); ++i) {
+            QFile file(QDir(target).filePath(QString::number(i) + QStringLiteral(".csv")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(logs.at(i).second);
+            list.write(QByteArray::number(i) + '\t' + logs.at(i).first.toUtf8() + '\n');
+        }
+        QSKIP("shaped logs written");
+    }
+    QHash<QByteArray, QByteArray> before;
+    for (const QByteArray &line :
+         TestWorkDir::read(TestWorkDir::fixture(QStringLiteral("files/data/shaped_plain_log_digests.txt"))).split('\n')) {
+        const int tab = line.lastIndexOf('\t');
+        if (tab > 0)
+            before.insert(line.left(tab), line.mid(tab + 1));
+    }
+    TestWorkDir work;
+    QByteArray changed;
+    for (const auto &log : logs) {
+        const QString path = work.write(QStringLiteral("shaped.csv"), log.second);
+        for (int entry : {0, 2, 3, 4, 5, 6}) {
+            const QByteArray key = log.first.toUtf8() + '\t' + QByteArray::number(entry);
+            QVERIFY2(before.contains(key), key.constData());
+            QCOMPARE(OpenDispatch::readIndex(entry, path), entry == 0 ? 2 : entry);
+            // A first cell that begins with LeCroy's title made an export of any file
+            // under "Авто"; now it reads as its ".csv" suffix's entry reads it.
+            const QByteArray wanted = log.first.startsWith(QLatin1String("LECROY")) && entry == 0
+                                          ? before.value(log.first.toUtf8() + "\t2")
+                                          : before.value(key);
+            const QByteArray now = openedDigest(path, entry);
+            if (now != wanted)
+                changed += key + ": was " + wanted + ", now " + now + '\n';
+        }
+    }
+    QVERIFY2(changed.isEmpty(), changed.constData());
+}
+
+void TestOscillograms::dispatchReadsTheHeadAlone_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<bool>("utf16");
+    // The index under the CSV entries; the automatic entry reads a ".csv" file as 2.
+    QTest::addColumn<int>("index");
+    QTest::newRow("CR-only log") << QByteArray("TIME,CH1,CH2\r") << QByteArray("0.001,1.25,-3.5\r") << false << -1;
+    QTest::newRow("UTF-16 log") << QByteArray("TIME,CH1,CH2\r\n") << QByteArray("0.001,1.25,-3.5\r\n") << true << -1;
+    QTest::newRow("UTF-16 CR-only log") << QByteArray("TIME,CH1\r") << QByteArray("0.001,1.25\r") << true << -1;
+    QTest::newRow("CR-only TDS capture")
+        << QByteArray("Record Length,2.5e+07,, -0.05, -0.12,\r") << QByteArray(",,, 0.01, 0.5,\r") << false << 8;
+    QTest::newRow("UTF-16 TDS capture")
+        << QByteArray("Record Length,2.5e+07,, -0.05, -0.12,\r\n") << QByteArray(",,, 0.01, 0.5,\r\n") << true << 8;
+    QTest::newRow("CR-only LeCroy export")
+        << QByteArray("LECROYWR640Zi,640,Waveform\rSegments,1,SegmentSize,4\rTime,Ampl\r") << QByteArray("1e-6,0.5\r")
+        << false << 7;
+    QTest::newRow("one line without an end") << QByteArray("TIME") << QByteArray(",1.5") << false << -1;
+    QTest::newRow("blank lines only") << QByteArray() << QByteArray(" \r") << false << -1;
+}
+
+// The dispatch judges a file by its head alone: of a 400 MB log it reads the first
+// bytes any read takes, whatever its line ends or its encoding.
+void TestOscillograms::dispatchReadsTheHeadAlone()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, row);
+    QFETCH(bool, utf16);
+    QFETCH(int, index);
+    for (int entry : {0, 2, 3, 4, 5, 6, 7, 8}) {
+        GeneratedLogDevice device(head, row, 400'000'000, utf16);
+        const int wanted = index >= 0 ? index : entry == 0 ? 2 : entry;
+        QCOMPARE(OpenDispatch::readIndex(entry, QStringLiteral("csv"), device), wanted);
+        QVERIFY2(device.bytesRead() <= TextLogReader::scopeHeadBytes, qPrintable(QString::number(device.bytesRead())));
+    }
 }
 
 VORANTIX_TEST_MAIN(TestOscillograms)
