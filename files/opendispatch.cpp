@@ -67,9 +67,10 @@ int readIndex(int filterIndex, const QString &suffix, QIODevice &device)
     case Scope::LeCroy:
         return LeCroyCapture;
     case Scope::LeCroyTitle:
-        // Under the oscilloscope entries the title alone makes an export, which its
-        // rules then read or refuse; under the others it may be a plain log's first cell.
-        if (filterIndex == TekCapture)
+        // Under the automatic and the oscilloscope entries the title alone makes an
+        // export, which its rules then read or refuse, as it always did there; under
+        // the CSV entries it may be a plain log's first cell.
+        if (filterIndex == Automatic || filterIndex == TekCapture)
             return LeCroyCapture;
         break;
     case Scope::Tek:

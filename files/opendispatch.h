@@ -25,7 +25,8 @@ enum Index {
 // knows them (TextLogReader::scopeOf). A file known as either is read by that
 // oscilloscope's rules or refused, never by the generic rule of a delimited log.
 // LeCroyTitle: the first line begins as an export's title, but the lines after it
-// are not the export's; it is an export under the oscilloscope entries alone.
+// are not the export's; it is an export under the automatic and the oscilloscope
+// entries alone.
 enum class Scope { None, LeCroy, LeCroyTitle, Tek };
 
 // The layout of the device's head. The device is read from its start (it is opened
@@ -37,7 +38,7 @@ Scope scopeOf(QIODevice &device);
 // - a TDS file or a LeCroy export under the automatic entry (any suffix but "bin")
 //   or under any text entry, 2 to 8: the oscilloscope's own entry (8 or 7); a file
 //   whose first line begins as a LeCroy title without the export's form: 7 under
-//   the Tektronix entry, as under the LeCroy one;
+//   the automatic and the Tektronix entry, as under the LeCroy one;
 // - any other file under the automatic entry: by its suffix, in any letter case,
 //   "bin" 1, "csv" 2, "dat" 7, and -1 (refused) for every other suffix;
 // - every other index as it is (an unknown index is refused by the caller).

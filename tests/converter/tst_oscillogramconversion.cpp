@@ -234,7 +234,7 @@ void TestOscillogramConversion::plainLogShapedLikeACaptureConverts_data()
     const QByteArray lecroy("LECROY_CH1;B;C\r\n0;1;2\r\n1;2;3\r\n");
     for (int type : {0, 2, 4})
         QTest::addRow("every row of five cells, type %d", type) << rows << type << 4;
-    for (int type : {0, 2, 3})
+    for (int type : {2, 3})
         QTest::addRow("a first cell beginning with LECROY, type %d", type) << lecroy << type << 2;
 }
 

@@ -428,16 +428,20 @@ void TestOscillograms::readIndex_data()
                                                   << 6 << 7;
     QTest::newRow("LeCroy title, then its column line") << QByteArray("LECROY\r\nTime Ampl\r\n0 1\r\n") << "csv" << 5
                                                        << 7;
-    // A first cell that merely begins with the title's letters is a plain log's...
+    // A first cell that merely begins with the title's letters is a plain log's under
+    // the CSV entries...
     const QByteArray lecroyCell("LECROY_CH1;B;C\r\n0;1;2\r\n1;2;3\r\n");
-    QTest::newRow("LECROY first cell, automatic") << lecroyCell << "csv" << 0 << 2;
     QTest::newRow("LECROY first cell, CSV entry") << lecroyCell << "csv" << 2 << 2;
     QTest::newRow("LECROY first cell, ';' entry") << lecroyCell << "csv" << 3 << 3;
     QTest::newRow("LECROY first cell, ',' entry") << QByteArray("LECROY,Ampl,Time\r\n0,1,2\r\n") << "csv" << 4 << 4;
     QTest::newRow("LECROY first cell, .dat, automatic") << lecroyCell << "dat" << 0 << 7;
-    QTest::newRow("a title and a wrong column line") << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0
+    QTest::newRow("a title and a wrong column line") << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 2
                                                     << 2;
-    // ...but under the oscilloscope entries the title alone makes an export.
+    // ...but under the automatic and the oscilloscope entries the title alone makes an
+    // export, as it always did there.
+    QTest::newRow("LECROY first cell, automatic") << lecroyCell << "csv" << 0 << 7;
+    QTest::newRow("a title and a wrong column line, automatic")
+        << QByteArray("LECROY ASCII\r\nTime Volts\r\n0 1\r\n") << "csv" << 0 << 7;
     QTest::newRow("LECROY first cell, Tek entry") << lecroyCell << "csv" << 8 << 7;
     QTest::newRow("LECROY first cell, LeCroy entry") << lecroyCell << "csv" << 7 << 7;
     QTest::newRow("LeCroy title alone, Tek entry") << QByteArray("LECROYWR640Zi,640,Waveform") << "csv" << 8 << 7;
@@ -819,12 +823,13 @@ void TestOscillograms::shapedPlainLogsReadAsBefore()
         for (int entry : {0, 2, 3, 4, 5, 6}) {
             const QByteArray key = log.first.toUtf8() + '\t' + QByteArray::number(entry);
             QVERIFY2(before.contains(key), key.constData());
-            QCOMPARE(OpenDispatch::readIndex(entry, path), entry == 0 ? 2 : entry);
-            // A first cell that begins with LeCroy's title made an export of any file
-            // under "Авто"; now it reads as its ".csv" suffix's entry reads it.
-            const QByteArray wanted = log.first.startsWith(QLatin1String("LECROY")) && entry == 0
-                                          ? before.value(log.first.toUtf8() + "\t2")
-                                          : before.value(key);
+            // A first cell that begins with LeCroy's title is an export's under "Авто",
+            // refused without its column line. A UTF-16 file is turned into text before
+            // its head is judged, so its title is seen there too (the older reader
+            // judged its raw bytes and read it by the generic rule).
+            const bool lecroyTitle = log.first.startsWith(QLatin1String("LECROY"));
+            QCOMPARE(OpenDispatch::readIndex(entry, path), entry == 0 ? (lecroyTitle ? 7 : 2) : entry);
+            const QByteArray wanted = lecroyTitle && entry == 0 ? QByteArray("-") : before.value(key);
             const QByteArray now = openedDigest(path, entry);
             if (now != wanted)
                 changed += key + ": was " + wanted + ", now " + now + '\n';
