@@ -46,6 +46,7 @@ QString FileOperations::readBin(QFile &file)
 
     // Outside batch mode the log goes to the main window, which draws every column.
     options.drawn = !batchMode;
+    options.loadedLogBytes = batchMode ? 0 : loadedLogBytes;
     BinLogReader::Result data = BinLogReader::read(file, options);
     if (!data.error.isEmpty())
         return data.error;

@@ -170,7 +170,8 @@ BinLogReader::Result BinLogReader::read(QIODevice &device, const Options &option
 
     // Linux grants what it does not have and kills the program later, when the
     // columns are written or drawn: a plan that cannot fit is refused first.
-    const SampleBudget budget(n, rows, options.drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read);
+    const SampleBudget budget(n, rows, options.drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read,
+                              options.loadedLogBytes);
     if (!budget.fits()) {
         result.error = budget.refusal();
         return result;

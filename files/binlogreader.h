@@ -24,6 +24,9 @@ public:
         // The main window draws what is read (every column a graph of its own
         // points), and the memory plan counts those points too; the converter does not.
         bool drawn = false;
+        // What the log the window shows gives back once this one is in: the plan of
+        // a drawn read counts it as room for the graphs (files/samplebudget).
+        qint64 loadedLogBytes = 0;
     };
 
     struct Result

@@ -85,6 +85,10 @@ public:
     bool batchMode = false;
     AdvOpenSettingsDlg *advDialog = nullptr;
     quint32 pointCounter = 0;
+    // What the log the main window shows holds and gives back once a newly opened one
+    // is in (its samples, points and window rows), set by the window before it opens
+    // a log: the memory plan of the open counts it as room for the new graphs.
+    qint64 loadedLogBytes = 0;
     // What the chosen filter says about a text log, set by open for the one read it
     // starts: the delimiter the filter names (0: detected from the file) and whether
     // a plain log's time column holds seconds (the oscillogram filters).

@@ -141,6 +141,7 @@ QString readTextLogFile(FileOperations &files, QFile &file, const QString &forma
     // Outside batch mode the log goes to the main window, which draws every
     // parameter: its plan counts the graphs.
     readOptions.drawn = !files.batchMode;
+    readOptions.loadedLogBytes = files.batchMode ? 0 : files.loadedLogBytes;
     TextLogReader reader(readOptions);
     TextLogReader::Result result = reader.read(file, files.configEntries, &progress, files.pointCounter);
     dialog.reset();

@@ -143,7 +143,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
     TextChunkPlan plan(chunkBytes);
     const RowCount counted = countRows(device, layout, &plan, progress, rows);
     if (counted == RowCount::Counted) {
-        const SampleBudget budget(count, rows, planUse());
+        const SampleBudget budget(count, rows, planUse(), options.loadedLogBytes);
         if (!budget.fits()) {
             pending.clear();
             result.status = Status::TooLargeForMemory;
@@ -219,7 +219,7 @@ TextLogReader::Result TextLogReader::readDevice(QIODevice &device, const QVector
         // they arrive.
         std::optional<SampleBudget> budget;
         if (counted == RowCount::Unknown)
-            budget.emplace(count, 0, planUse());
+            budget.emplace(count, 0, planUse(), options.loadedLogBytes);
         QString message;
         result.status = readRows(device, layout, list.items(), progress, pointCounter, message,
                                  budget ? &*budget : nullptr);

@@ -54,6 +54,9 @@ struct TextLogOptions
     // The main window draws what is read (every parameter a graph of its own
     // points), and the memory plan counts those points too; the converter does not.
     bool drawn = false;
+    // What the log the window shows gives back once this one is in: the plan of a
+    // drawn read counts it as room for the graphs (files/samplebudget).
+    qint64 loadedLogBytes = 0;
     // The delimiter the user named; 0: detected from the file.
     char delimiter = 0;
     // A plain log's time column holds seconds (oscillograms), not milliseconds.

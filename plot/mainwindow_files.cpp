@@ -2,12 +2,37 @@
 
 #include "data/datamodel.h"
 #include "data/logcategories.h"
+#include "data/logparam.h"
 #include "data/settings.h"
 #include "files/fileoperations.h"
 #include "files/logfiledialog.h"
+#include "files/samplebudget.h"
 #include "ui_mainwindow.h"
 
 #include <QFileDialog>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// What the shown log gives back once a new one is in: its samples when the table
+// takes the new parameters, its points and window rows before the new graphs are
+// made.
+qint64 heldByLog(const QVector<LogParam *> &params)
+{
+    qint64 bytes = 0;
+    for (const LogParam *p : params) {
+        if (!p)
+            continue;
+        bytes += static_cast<qint64>(p->samples.capacity() * sizeof(double)) + SampleBudget::parameterBytes()
+                 + SampleBudget::windowParameterBytes();
+        if (p->graphData)
+            bytes += p->graphData->size() * static_cast<qint64>(sizeof(QCPGraphData));
+    }
+    return bytes;
+}
+
+} // namespace
 
 void MainWindow::on_actionOpen_triggered()
 {
@@ -19,7 +44,9 @@ void MainWindow::on_actionOpen_triggered()
         return;
 
     qCDebug(lcPlot) << "Selected filter index:" << filterIndex;
+    fileOps->loadedLogBytes = heldByLog(model->getLogData());
     QVector<LogParam *> *list = fileOps->open(path, filterIndex);
+    fileOps->loadedLogBytes = 0;
     if (!list)
         return;
 

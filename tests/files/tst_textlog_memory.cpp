@@ -43,6 +43,7 @@ private slots:
     void refusalTellsNeedAndRoomApart();
     void fileThatFitsFillsMissingCellsAsBefore();
     void planSaturates();
+    void drawnParameterLongerThanAGraphIsRefused();
 };
 
 namespace {
@@ -228,18 +229,31 @@ void TestTextLogMemory::refusalTellsNeedAndRoomApart_data()
     QTest::addColumn<qint64>("rows");
     QTest::addColumn<bool>("drawn");
     QTest::addColumn<qint64>("room");
+    QTest::addColumn<qint64>("givenBack");
     QTest::addColumn<QString>("amounts");
     const qint64 GiB = qint64(1) << 30;
-    QTest::newRow("drawn, megabytes") << qint64(3) << qint64(4000000) << true << qint64(120000000)
-                                      << QStringLiteral("нужно около 339 МБ, а доступно 114 МБ");
-    QTest::newRow("read, megabytes") << qint64(3) << qint64(4000000) << false << qint64(95000000)
+    // Drawn: 288 MB of samples and points, 3 window rows and 24 MiB of working room.
+    QTest::newRow("drawn, megabytes") << qint64(3) << qint64(4000000) << true << qint64(120000000) << qint64(0)
+                                      << QStringLiteral("нужно около 299 МБ, а доступно 114 МБ");
+    // What the shown log gives back counts for the points made after the read
+    // (183 MiB here), never more.
+    QTest::newRow("drawn, the shown log gives back a little")
+        << qint64(3) << qint64(4000000) << true << qint64(120000000) << 50 * MiB
+        << QStringLiteral("нужно около 299 МБ, а доступно 164 МБ");
+    QTest::newRow("drawn, the shown log gives back much")
+        << qint64(3) << qint64(4000000) << true << qint64(110000000) << GiB
+        << QStringLiteral("нужно около 299 МБ, а доступно 288 МБ");
+    QTest::newRow("read, what a shown log gives back does not count")
+        << qint64(3) << qint64(4000000) << false << qint64(95000000) << GiB
+        << QStringLiteral("нужно около 92 МБ, а доступно 90 МБ");
+    QTest::newRow("read, megabytes") << qint64(3) << qint64(4000000) << false << qint64(95000000) << qint64(0)
                                      << QStringLiteral("нужно около 92 МБ, а доступно 90 МБ");
-    QTest::newRow("gigabytes and megabytes") << qint64(1) << qint64(201326592) << false << 900 * MiB
+    QTest::newRow("gigabytes and megabytes") << qint64(1) << qint64(201326592) << false << 900 * MiB << qint64(0)
                                              << QStringLiteral("нужно около 1.5 ГБ, а доступно 900 МБ");
     // 1.04 GiB needed of 1.01 GiB: both would read 1.0.
     QTest::newRow("gigabytes of one tenth") << qint64(1) << qint64(139586437) << false << qint64(1.01 * GiB)
-                                            << QStringLiteral("нужно около 1.1 ГБ, а доступно 1.0 ГБ");
-    QTest::newRow("nothing left") << qint64(2000) << qint64(400000) << false << qint64(0)
+                                            << qint64(0) << QStringLiteral("нужно около 1.1 ГБ, а доступно 1.0 ГБ");
+    QTest::newRow("nothing left") << qint64(2000) << qint64(400000) << false << qint64(0) << qint64(0)
                                   << QStringLiteral("нужно около 6.0 ГБ, а доступно 0 МБ");
 }
 
@@ -249,12 +263,13 @@ void TestTextLogMemory::refusalTellsNeedAndRoomApart()
     QFETCH(qint64, rows);
     QFETCH(bool, drawn);
     QFETCH(qint64, room);
+    QFETCH(qint64, givenBack);
     QFETCH(QString, amounts);
     const FakeCgroup group;
     group.limitTo(qMax<qint64>(room, 1), room == 0 ? 1 : 0);
     if (usableMemoryBytes() != room)
         QSKIP("the machine has less memory than the group's room");
-    const SampleBudget plan(parameters, rows, drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read);
+    const SampleBudget plan(parameters, rows, drawn ? SampleBudget::Use::Drawn : SampleBudget::Use::Read, givenBack);
     QVERIFY(!plan.fits());
     QCOMPARE(plan.refusal(), QStringLiteral("Недостаточно памяти для чтения файла: параметров %1, строк %2 — ")
                                  .arg(parameters)
@@ -280,6 +295,24 @@ void TestTextLogMemory::planSaturates()
     const SampleBudget hostile(2000000000, qint64(1) << 60);
     QCOMPARE(hostile.plannedBytes(), std::numeric_limits<qint64>::max());
     QVERIFY(!hostile.fits() || hostile.usableBytes() < 0);
+}
+
+// One graph's points are one Qt container of at most 2 GiB, 134,217,726 points: a
+// drawn parameter longer than that is refused in any room, with a text that says so.
+// A read alone (the converter's, which draws nothing) is planned by its memory alone.
+void TestTextLogMemory::drawnParameterLongerThanAGraphIsRefused()
+{
+    const FakeCgroup group;
+    group.limitTo(qint64(1) << 50);
+    const qint64 most = SampleBudget::graphPointLimit();
+    QCOMPARE(most, qint64(134217726));
+    const SampleBudget longest(1, most + 1, SampleBudget::Use::Drawn);
+    QVERIFY(!longest.fits());
+    QCOMPARE(longest.refusal(), QStringLiteral("Файл слишком велик для показа: строк 134217727, а график параметра "
+                                               "вмещает не больше 134217726 точек"));
+    const QString memory = QStringLiteral("Недостаточно памяти для чтения файла: параметров 1, строк ");
+    for (const SampleBudget &plan : {SampleBudget(1, most + 1), SampleBudget(1, most, SampleBudget::Use::Drawn)})
+        QVERIFY2(plan.fits() || plan.refusal().startsWith(memory), qPrintable(plan.refusal()));
 }
 
 VORANTIX_TEST_MAIN(TestTextLogMemory)

@@ -1,5 +1,6 @@
-// The memory a reader may plan for: the machine's physical memory, or less when
-// the process's address-space limit or its memory cgroup leaves less.
+// The memory a reader may plan for: what the system counts as available now (not
+// the machine's physical size, much of which other programs hold), or less when the
+// process's address-space limit or its memory cgroup leaves less.
 #include "platform/cgroupmemory.h"
 #include "platform/machinememory.h"
 
@@ -8,6 +9,8 @@
 
 #include <QFile>
 #include <QtTest>
+
+#include <limits>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +32,19 @@ qint64 addressSpaceBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     return statm.readLine(64).split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The "MemAvailable" line of /proc/meminfo, in bytes; -1 where there is none.
+qint64 memAvailableBytes()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace
@@ -155,22 +171,33 @@ void TestMachineMemory::cgroupLeavesItsRoom()
     QFETCH(QByteArray, mounts);
     QFETCH(QStringList, files);
     QFETCH(qint64, room);
-    qint64 withoutGroup = 0;
-    {
-        const FakeCgroup none;
-        withoutGroup = usableMemoryBytes();
-    }
     const FakeCgroup fake;
     fake.write(QStringLiteral("/proc/self/cgroup"), groups);
     fake.write(QStringLiteral("/proc/self/mountinfo"), mounts);
     for (const QString &file : qAsConst(files))
         fake.write(file.section(QLatin1Char('='), 0, 0), file.section(QLatin1Char('='), 1).toUtf8());
     QCOMPARE(cgroupMemoryRoom(), room);
+    // Other programs change what is available between two looks: the room is
+    // within what was available just before and just after, or the group's room
+    // when that is less.
+    const qint64 before = memAvailableBytes();
     const qint64 usable = usableMemoryBytes();
-    if (room < 0)
-        QCOMPARE(usable, withoutGroup);
-    else
-        QCOMPARE(usable, withoutGroup < 0 ? room : qMin(withoutGroup, room));
+    const qint64 after = memAvailableBytes();
+    if (before < 0 || after < 0)
+        QSKIP("the system tells no available memory");
+    const qint64 slack = 64 * MiB;
+    const qint64 groupRoom = room < 0 ? std::numeric_limits<qint64>::max() : room;
+    if (room >= 0 && room + slack < qMin(before, after)) {
+        QCOMPARE(usable, room);
+        return;
+    }
+    QVERIFY2(usable >= qMin(groupRoom, qMin(before, after)) - slack
+                 && usable <= qMin(groupRoom, qMax(before, after)) + slack,
+             qPrintable(QStringLiteral("%1 MiB, available %2 to %3 MiB, the machine %4 MiB")
+                            .arg(usable / MiB)
+                            .arg(before / MiB)
+                            .arg(after / MiB)
+                            .arg(static_cast<qint64>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / MiB)));
 }
 
 VORANTIX_CORE_TEST_MAIN(TestMachineMemory)
