@@ -99,6 +99,24 @@ QString megabytes(qint64 bytes, bool needed)
     return QString::number(needed ? std::ceil(units) : std::floor(units), 'f', 0);
 }
 
+// The opened log is shown: a table row and a graph of every row's point for each
+// parameter, and what the open took at its peak (the read, the graphs and their
+// first drawing) is within `bound`. AddressSanitizer holds what is freed for a while
+// and adds its own books: the figure is its own there.
+void checkDrawnWithin(PlotWindow &pw, int parameterCount, int rowCount, qint64 rise, qint64 bound)
+{
+    QCOMPARE(pw.model()->rowCount(), parameterCount);
+    QCOMPARE(pw.plot()->graphCount(), parameterCount);
+    for (int i = 0; i < parameterCount; ++i)
+        QCOMPARE(pw.plot()->graph(i)->data()->size(), rowCount);
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(rise <= bound, qPrintable(QStringLiteral("%1 MB of %2 MB").arg(rise >> 20).arg(bound >> 20)));
+#else
+    Q_UNUSED(rise);
+    Q_UNUSED(bound);
+#endif
+}
+
 } // namespace
 
 void TestOpenMemory::initTestCase()
@@ -200,19 +218,8 @@ void TestOpenMemory::openIsRefusedOrDrawnWithinItsRoom()
         return;
     }
     QVERIFY(script.seenBoxes().isEmpty());
-    QCOMPARE(pw.model()->rowCount(), parameters);
-    QCOMPARE(pw.plot()->graphCount(), parameters);
-    for (int i = 0; i < parameters; ++i)
-        QCOMPARE(pw.plot()->graph(i)->data()->size(), rows);
-    // What the open took at its peak, the read and the graphs and their first
-    // drawing, is within the room it saw and within its plan. AddressSanitizer holds
-    // what is freed for a while and adds its own books: the figure is its own there.
-#if !defined(__SANITIZE_ADDRESS__)
-    QVERIFY2(rise <= qMin(room, plan.plannedBytes()),
-             qPrintable(QStringLiteral("%1 MB of %2 MB").arg(rise >> 20).arg(qMin(room, plan.plannedBytes()) >> 20)));
-#else
-    Q_UNUSED(rise);
-#endif
+    // Within the room it saw and within its plan.
+    checkDrawnWithin(pw, parameters, rows, rise, qMin(room, plan.plannedBytes()));
 }
 
 // A log opened again, or another of its size, while the first is shown: the read
@@ -288,15 +295,7 @@ void TestOpenMemory::openAgainCountsWhatTheShownLogGivesBack()
     QVERIFY(boxes.isEmpty());
     // The room left did not hold the plan: what the shown log gave back did.
     QVERIFY2(left < plan.plannedBytes(), qPrintable(QStringLiteral("%1 MB left").arg(left >> 20)));
-    QCOMPARE(pw.model()->rowCount(), parameters);
-    QCOMPARE(pw.plot()->graphCount(), parameters);
-    for (int i = 0; i < parameters; ++i)
-        QCOMPARE(pw.plot()->graph(i)->data()->size(), rows);
-#if !defined(__SANITIZE_ADDRESS__)
-    QVERIFY2(rise <= left, qPrintable(QStringLiteral("%1 MB of %2 MB").arg(rise >> 20).arg(left >> 20)));
-#else
-    Q_UNUSED(rise);
-#endif
+    checkDrawnWithin(pw, parameters, rows, rise, left);
 }
 
 // A log of three rows opens in a room of 40 MiB: its open takes next to nothing.
@@ -349,15 +348,7 @@ void TestOpenMemory::smallAndWideLogsArePlannedAsTheyOpen()
         return;
     }
     QVERIFY(boxes.isEmpty());
-    QCOMPARE(pw.model()->rowCount(), parameterCount);
-    QCOMPARE(pw.plot()->graphCount(), parameterCount);
-    QCOMPARE(pw.plot()->graph(parameterCount - 1)->data()->size(), rowCount);
-#if !defined(__SANITIZE_ADDRESS__)
-    QVERIFY2(rise <= qMin(room, plan.plannedBytes()),
-             qPrintable(QStringLiteral("%1 MB of %2 MB").arg(rise >> 20).arg(qMin(room, plan.plannedBytes()) >> 20)));
-#else
-    Q_UNUSED(rise);
-#endif
+    checkDrawnWithin(pw, parameterCount, rowCount, rise, qMin(room, plan.plannedBytes()));
 }
 
 // One parameter of more words than a graph holds points (its points are one Qt
